@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $QUENDRIL_BUILD). Extra arguments go to CMake.
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QUENDRIL_BUILD:-$racine/build}"
+type="${QUENDRIL_TYPE:-RelWithDebInfo}"
+export CCACHE_BASEDIR="$racine"
+export CCACHE_NOHASHDIR=1
+if [ ! -f "$build/CMakeCache.txt" ] || [ "$#" -gt 0 ]; then
+  cmake -S "$racine" -B "$build" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)"

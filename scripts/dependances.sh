@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the tools need on Debian 12.
+# Quick when everything is already there: apt is only called for what is missing.
+set -euo pipefail
+
+PAQUETS=(
+  build-essential cmake pkg-config ccache git
+  juce-modules-source juce-tools lv2-dev
+  libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+  libfreetype-dev libfontconfig1-dev fonts-dejavu-core
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libgtest-dev googletest libebur128-dev
+  xvfb xauth openbox ffmpeg lame
+)
+
+manquants=()
+for p in "${PAQUETS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    manquants+=("$p")
+  fi
+done
+
+if [ ${#manquants[@]} -gt 0 ]; then
+  echo "Installation : ${manquants[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -q --no-install-recommends "${manquants[@]}"
+fi

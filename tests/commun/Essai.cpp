@@ -1,0 +1,67 @@
+#include "commun/Essai.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <juce_events/juce_events.h>
+
+namespace essai
+{
+
+namespace
+{
+bool portLibre(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in adresse {};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons((uint16_t) port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool libre = ::bind(s, (sockaddr*) &adresse, sizeof(adresse)) == 0;
+    ::close(s);
+    return libre;
+}
+} // namespace
+
+void choisirPortsLibres()
+{
+    if (std::getenv("TIRVANE_PORT_ESSAI") != nullptr)
+        return;
+    std::mt19937 hasard((unsigned) ::getpid() * 2654435761u);
+    for (int essai = 0; essai < 200; ++essai)
+    {
+        const int premier = 20000 + (int) (hasard() % 40000u);
+        bool libres = true;
+        for (int i = 0; i < 6 && libres; ++i)
+            libres = portLibre(premier + i);
+        if (libres)
+        {
+            ::setenv("TIRVANE_PORT_ESSAI", std::to_string(premier).c_str(), 1);
+            return;
+        }
+    }
+}
+
+bool attendreQue(const std::function<bool()>& condition, int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > fin)
+            return condition();
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+        else
+            juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+} // namespace essai

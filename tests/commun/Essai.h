@@ -1,0 +1,19 @@
+#pragma once
+
+// Small helpers shared by the test binaries that use the framework.
+
+#include <functional>
+
+namespace essai
+{
+
+// Sets TIRVANE_PORT_ESSAI to the first of six consecutive free ports on
+// 127.0.0.1 (unless the variable is already set), so parallel test
+// processes never meet on the same ports.
+void choisirPortsLibres();
+
+// Runs the message loop until `condition` holds or `delaiMs` has passed;
+// returns the condition's last value. Never a fixed sleep.
+bool attendreQue(const std::function<bool()>& condition, int delaiMs = 5000);
+
+} // namespace essai
