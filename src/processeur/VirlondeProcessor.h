@@ -30,8 +30,9 @@ enum EtatReference
 class VirlondeProcessor : public juce::AudioProcessor
 {
 public:
-    // `horloge` times the periodic publication; tests hand in a manual one.
-    explicit VirlondeProcessor(tirvane::Horloge& horloge = tirvane::horlogeSysteme());
+    // `horloge` times the periodic publication; tests hand in a manual one
+    // and may keep the analysis thread stopped to drive its passes themselves.
+    explicit VirlondeProcessor(tirvane::Horloge& horloge = tirvane::horlogeSysteme(), bool lancerAnalyse = true);
     ~VirlondeProcessor() override;
 
     const juce::String getName() const override { return "Quendril"; }
@@ -123,6 +124,9 @@ public:
     class FilReference;
 
     tirvane::Horloge& horloge;
+
+    // The analysis thread, for tests that drive its passes.
+    FilAnalyse& analyse();
 
 private:
     float gainCourant = 1.0f;
