@@ -21,6 +21,9 @@ private:
     VirlondeProcessor& processeur;
     std::unique_ptr<Etat> etat;
 
+    // One pass; true when the ring still holds samples the engine can take.
+    bool passeInterne();
+    void effacerPerteJusqua(juce::int64 epoque);
     void publier(const tirvane::Virlonde& moteur, bool avecDonnees);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FilAnalyse)
