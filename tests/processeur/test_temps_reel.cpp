@@ -2,6 +2,8 @@
 // the allocator entry points and the blocking pthread calls with counting
 // versions that only count on a thread flagged as the audio thread.
 
+#if ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+
 #include "commun/TeteDeLecture.h"
 #include "processeur/VirlondeProcessor.h"
 
@@ -195,3 +197,5 @@ TEST(TempsReel, FifoPleineEnTempsReelNAttendPas)
     EXPECT_EQ(c.allocations + c.verrous + c.attentes, 0);
     EXPECT_EQ(p.marqueDebordement.load(), VirlondeProcessor::TAILLE_FIFO - 1);
 }
+
+#endif
