@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <thread>
 
 namespace
 {
