@@ -3,6 +3,7 @@
 // prints the published whole-piece measurements.
 
 #include "analyse/Mesures.h"
+#include "analyse/Verdicts.h"
 #include "outils/Rapport.h"
 #include "processeur/VirlondeProcessor.h"
 
@@ -40,9 +41,10 @@ juce::AudioBuffer<float> signalDeTest(double frequence)
         const double temps = std::fmod(t, 0.5);
         const double kick = std::exp(-temps * 18.0) * std::sin(deuxPi * (50.0 + 80.0 * std::exp(-temps * 30.0)) * temps);
         const double basse = 0.25 * std::sin(deuxPi * 55.0 * t) * (0.6 + 0.4 * std::sin(deuxPi * 0.5 * t));
+        const double charley = (std::fmod(t, 0.25) < 0.03 ? 0.05 : 0.004) * (hasard.nextDouble() * 2.0 - 1.0);
         const double accord = 0.08 * (std::sin(deuxPi * 440.0 * t) + std::sin(deuxPi * 554.37 * t) + std::sin(deuxPi * 659.25 * t));
         const double souffle = 0.02 * (hasard.nextDouble() * 2.0 - 1.0);
-        const double mid = 0.5 * kick + basse;
+        const double mid = 0.5 * kick + basse + charley;
         tampon.setSample(0, i, (float) (mid + accord * 1.2 + souffle));
         tampon.setSample(1, i, (float) (mid + accord * 0.8 - souffle));
     }
@@ -148,6 +150,9 @@ int main(int argc, char** argv)
     {
         std::cout << "Quendril — analyse de " << (chemin.isEmpty() ? juce::String("signal de test (10 s)") : chemin) << "\n\n";
         std::cout << outils::enTexte(m);
+        // The window lists the diagnoses once the whole piece covers 3 s.
+        if (m.valide && m.secondes >= 3.0)
+            std::cout << "\nDiagnostics\n" << tirvane::texteVerdicts(tirvane::verdicts(m, nullptr, processeur.modeVoix.load()));
     }
     return 0;
 }
