@@ -1,7 +1,7 @@
 // Audio-thread cost of one block, and the analysis thread's share of one core
 // while 48 kHz stereo arrives in real time.
 
-#include "processeur/VirlondeProcessor.h"
+#include "processeur/FilAnalyse.h"
 
 #include <juce_events/juce_events.h>
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -76,6 +77,14 @@ int main()
         p.prepareToPlay(48000.0, 480);
         juce::AudioBuffer<float> tampon(2, 480);
         double phase = 0.0;
+        clockid_t horlogeFil {};
+        pthread_getcpuclockid((pthread_t) p.analyse().getThreadId(), &horlogeFil);
+        auto cpuFil = [&] {
+            timespec t {};
+            clock_gettime(horlogeFil, &t);
+            return t.tv_sec + t.tv_nsec * 1e-9;
+        };
+        const double filAvant = cpuFil();
         const double cpuAvant = cpuProcessusSecondes();
         const auto debut = std::chrono::steady_clock::now();
         for (int i = 0; i < 1000; ++i) // 1000 blocks of 10 ms
@@ -86,7 +95,9 @@ int main()
         }
         const double mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
         const double cpu = cpuProcessusSecondes() - cpuAvant;
-        std::printf("  processus entier (fil audio simulé compris) : %.2f %% d'un cœur (cible < 1 %%)\n", 100.0 * cpu / mur);
+        const double fil = cpuFil() - filAvant;
+        std::printf("  fil d'analyse : %.2f %% d'un cœur (cible < 1 %%)\n", 100.0 * fil / mur);
+        std::printf("  processus entier (fil audio simulé compris) : %.2f %% d'un cœur\n", 100.0 * cpu / mur);
         const auto pub = p.copierPublication();
         std::printf("  analysé : %.1f s, intensité %.1f LUFS\n", pub.dureeAnalysee, pub.morceauPublie.lufs);
         p.setPlayHead(nullptr);
