@@ -8,6 +8,7 @@ build="${QUENDRIL_BUILD:-$racine/build}"
 
 # The window tests need a display: a virtual one with a small window manager.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  openbox_pid=""
   ecran=":$(( 90 + RANDOM % 400 ))"
   Xvfb "$ecran" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!

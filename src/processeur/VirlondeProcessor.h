@@ -1,36 +1,142 @@
 #pragma once
 
+// The host-facing object of the plug-in: passes the audio through untouched,
+// hands every played block to the analysis thread through a lock-free ring,
+// holds the settings shared by the window and the conductor, the published
+// measurements and the reference state, and saves its state in the project.
+
+#include "analyse/Horloge.h"
+#include "analyse/Mesures.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace tirvane
+{
+class Virlonde;
+}
+
+// The reference track's state, as stored in `etatReference`.
+enum EtatReference
+{
+    aucune = 0,
+    chargement = 1,
+    prete = 2,
+    echec = 3
+};
 
 class VirlondeProcessor : public juce::AudioProcessor
 {
 public:
-    VirlondeProcessor();
+    // `horloge` times the periodic publication; tests hand in a manual one
+    // and may keep the analysis thread stopped to drive its passes themselves.
+    explicit VirlondeProcessor(tirvane::Horloge& horloge = tirvane::horlogeSysteme(), bool lancerAnalyse = true);
     ~VirlondeProcessor() override;
 
+    const juce::String getName() const override { return "Quendril"; }
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
-    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
-    const juce::String getName() const override { return "Quendril"; }
+    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* donnees, int taille) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    // Reference track (message thread).
+    void chargerReference(const juce::File& fichier);
+    void oublierReference();
+
+    // Requests a restart of the measurement at the current sample.
+    void demanderRemiseAZero() { demandeRemiseAZero.store(echantillonsEcrits.load()); }
+
+    // ---- Shared settings: single atomic values, read and written directly.
+    std::atomic<float> gainSortieDb { 0.0f };
+    std::atomic<bool> modeVoix { true };
+    std::atomic<int> styleMix { 0 };
+    std::atomic<float> cibleLufs { -11.5f };
+    std::atomic<bool> vueDirect { false };
+
+    // ---- Audio hand-off ring (audio thread writes, analysis thread reads).
+    static constexpr int TAILLE_FIFO = 1 << 20;
+    juce::AbstractFifo FifoEchantillons { TAILLE_FIFO };
+    std::unique_ptr<float[]> fifoGauche, fifoDroite;
+
+    std::atomic<juce::int64> marqueDebordement { -1 };
+    std::atomic<juce::int64> echantillonsEcrits { 0 };
+    std::atomic<juce::int64> demandeRemiseAZero { -1 };
+    std::atomic<double> frequenceEchantillonnage { 0.0 };
+    std::atomic<int> nombreCanaux { 2 };
+    std::atomic<juce::int64> marquePreparation { 0 };
+    std::atomic<int> compteurPreparation { 0 };
+    std::atomic<bool> enLecture { false };
+
+    // ---- Published measurements, guarded by verrouPublication.
+    struct Publication
+    {
+        tirvane::Mesures morceauPublie;
+        tirvane::Mesures directPublie;
+        bool enLecture = false;
+        bool debordement = false;
+        double dureeAnalysee = 0.0;
+        double frequencePubliee = 0.0;
+    };
+    juce::SpinLock verrouPublication;
+    Publication publication;
+
+    Publication copierPublication() const
+    {
+        const juce::SpinLock::ScopedLockType verrou(verrouPublication);
+        return publication;
+    }
+
+    // ---- Reference state, guarded by verrouReference.
+    juce::CriticalSection verrouReference;
+    int etatReference = aucune;
+    juce::String cheminReference;
+    float progressionReference = 0.0f;
+    tirvane::Mesures mesuresReference;
+    juce::String messageReference;
+
+    struct EtatReferenceCopie
+    {
+        int etat = aucune;
+        juce::String chemin;
+        float progression = 0.0f;
+        tirvane::Mesures mesures;
+        juce::String message;
+    };
+    EtatReferenceCopie copierReference() const;
+
+    // ---- Worker threads.
+    class FilAnalyse;
+    class FilReference;
+
+    tirvane::Horloge& horloge;
+
+    // The analysis thread, for tests that drive its passes.
+    FilAnalyse& analyse();
 
 private:
+    float gainCourant = 1.0f;
+    bool lecturePrecedente = false;
+
+    std::unique_ptr<FilAnalyse> filAnalyse;
+    std::unique_ptr<FilReference> filReference;
+
+    void ecrireDansFifo(const float* gauche, const float* droite, int n, bool horsLigne);
+    void appliquerGainSortie(juce::AudioBuffer<float>& tampon);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VirlondeProcessor)
 };

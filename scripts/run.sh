@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the plug-in, installs its VST3 and LV2
+# bundles into the user's plug-in folders, then analyses an audio file (or a
+# generated test signal) through the plug-in's processor and prints the
+# measurements. Arguments go to the analysis command:
+#   scripts/run.sh [--json] [fichier audio]
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+"$racine/scripts/dependances.sh"
+build="${QUENDRIL_BUILD:-$racine/build}"
+export QUENDRIL_BUILD="$build"
+"$racine/scripts/construire.sh" >/dev/null
+
+artefacts="$(find "$build/Quendril_artefacts" -maxdepth 1 -mindepth 1 -type d | head -n 1)"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Quendril.vst3" "$HOME/.lv2/Quendril.lv2"
+cp -r "$artefacts/VST3/Quendril.vst3" "$HOME/.vst3/"
+cp -r "$artefacts/LV2/Quendril.lv2" "$HOME/.lv2/"
+echo "Greffons installés : $HOME/.vst3/Quendril.vst3, $HOME/.lv2/Quendril.lv2" >&2
+
+# Relative paths are taken from where the command was called.
+exec "$build/tools/quendril_analyse" "$@"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the threaded parts with ThreadSanitizer (build-tsan/) and runs their
+# tests: the processor with its analysis and reference threads, the network.
+# The allocation-counting real-time test replaces the allocator, which the
+# sanitizer owns, so it is left to the normal suite.
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+"$racine/scripts/dependances.sh"
+export QUENDRIL_BUILD="$racine/build-tsan"
+QUENDRIL_TYPE=RelWithDebInfo "$racine/scripts/construire.sh" -DQUENDRIL_TSAN=ON -DQUENDRIL_OUTILS=OFF
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+cd "$QUENDRIL_BUILD"
+ctest --output-on-failure -j "$(nproc)" -R '^(FilAnalyse|Reference|Chef|Reseau|Trame|Pair|Hostile)' -E 'TempsReel'

@@ -1,0 +1,44 @@
+#pragma once
+
+// One channel converted by a rational factor up/down (both at most 1024):
+// a polyphase windowed sinc of 64 taps per phase, Kaiser window, every phase
+// scaled to unity gain. The history carries across calls, so cutting a
+// signal into blocks of any sizes gives the very same output samples.
+
+#include <cstdint>
+#include <vector>
+
+namespace tirvane
+{
+
+struct Reechantillonneur
+{
+    static constexpr int FACTEUR_MAX = 1024;
+
+    int facteurHaut = 1;
+    int facteurBas = 1;
+    int coefsParPhase = 64;
+    std::vector<float> coefficients;
+    std::vector<float> historique;
+    int indexHistorique = 0;
+    std::int64_t nbEntrees = 0;
+    std::int64_t nbSorties = 0;
+    // The same table widened to double once, for the dot product.
+    std::vector<double> coefficientsDoubles;
+
+    // Factors outside 1..1024 are refused: nothing changes and false returns.
+    bool preparer(int haut, int bas);
+
+    // Appends every output sample that the n inputs complete.
+    void traiter(const float* source, int n, std::vector<float>& destination);
+
+    void remettreAZero();
+
+    // Upper bound of the outputs that n more inputs can give.
+    std::int64_t sortiesMax(int n) const;
+};
+
+// I0 by its power series, as the Kaiser window needs it.
+double besselI0(double x);
+
+} // namespace tirvane

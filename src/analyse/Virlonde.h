@@ -1,0 +1,135 @@
+#pragma once
+
+// The measurement engine: loudness (BS.1770-4 weighting, 400 ms blocks and
+// 3 s windows that start every 1.02 s), true peak by 4x Catmull-Rom
+// interpolation, stereo sums and the mid/side spectra, summarised on demand
+// into a Mesures. Plain object, no thread, no lock, no framework type.
+//
+// How the analysis thread drives it:
+//  - build it once when the thread starts (it is unprepared: nothing is
+//    measured and both records read as default Mesures);
+//  - preparer(hostRate, channels) at every new prepare of the host; it
+//    allocates everything the feeding needs and clears the measurement.
+//    It returns false for a rate outside 1 000–768 000 Hz (or one whose
+//    analysis rate cannot hold the loudness weighting): the engine is then
+//    unprepared until the next successful preparer;
+//  - ajouter(left, right, n) with the samples taken from the ring, any
+//    block size; right may be null (one channel). Feeding never allocates,
+//    except when the block lists outgrow the hour they reserve;
+//  - remettreAZero() exactly at a restart point; preparation kept;
+//  - about every 80 ms: morceau() for the whole-piece record and direct()
+//    for the live one (the last seconds); both are cheap at any length of
+//    piece, and secondesAnalysees() / frequenceEntreeHz() give the
+//    published duration and rate.
+
+#include "analyse/Mesures.h"
+#include "analyse/Portes.h"
+#include "analyse/Reechantillonneur.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace tirvane
+{
+
+class Virlonde
+{
+public:
+    static constexpr double FREQUENCE_MIN = 1000.0;
+    static constexpr double FREQUENCE_MAX = 768000.0;
+
+    struct Biquad
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+
+    bool preparer(double frequence, int canaux);
+    void remettreAZero();
+    void ajouter(const float* gauche, const float* droite, int n);
+    void ajouterInterne(const float* gauche, const float* droite, int n);
+
+    // {gated loudness in LUFS; ascending indices of the kept values}: the
+    // full walk over a list, as the whole-piece record would compute it.
+    static std::pair<double, std::vector<int>> gating(const std::vector<double>& carres, double relatif);
+
+    Mesures morceau() const;
+    Mesures direct() const;
+
+    void fft(std::vector<double>& re, std::vector<double>& im) const;
+    void remplirSpectre(Mesures& m, const std::vector<double>& milieu, const std::vector<double>& cote,
+                        double diviseur) const;
+
+    bool estPret() const { return pret; }
+    double frequenceEntreeHz() const { return frequenceEntree; }
+    double frequenceInterneHz() const { return frequenceInterne; }
+    bool reechantillonne() const { return reechantillonner; }
+    int nombreCanaux() const { return canaux; }
+    int tailleTransformee() const { return tailleFFT; }
+    std::int64_t echantillonsAnalyses() const { return nbEchantillons; }
+    double secondesAnalysees() const;
+    const std::vector<double>& listeBlocs() const { return blocs; }
+    const std::vector<double>& listeCourtsTermes() const { return courtsTermes; }
+    const Reechantillonneur& reechantillonneurGauche() const { return reechG; }
+
+private:
+    struct Rythme
+    {
+        std::int64_t premier;
+        std::int64_t pas;
+        // Sample count at which the next event falls, after count c.
+        std::int64_t suivant(std::int64_t c) const;
+        bool tombe(std::int64_t c) const { return c >= premier && (c - premier) % pas == 0; }
+    };
+
+    void preparerPonderation();
+    void preparerSpectre();
+    void traiterTroncon(const float* gauche, const float* droite, int n);
+    void ponderer(const float* gauche, const float* droite, int n);
+    void detecterCretes(const float* gauche, const float* droite, int n);
+    void fermerBloc();
+    void fermerFenetre();
+    void pasSpectral();
+    double sommeAnneauK(std::int64_t longueur) const;
+    void remplirStereo(Mesures& m, const double* s, bool exigeMilieu) const;
+
+    bool pret = false;
+    double frequenceEntree = 48000;
+    bool reechantillonner = false;
+    Reechantillonneur reechG, reechD;
+    std::vector<float> sortieG, sortieD;
+    std::vector<double> cosinus, sinus;
+    std::vector<std::uint32_t> echangesFFT; // bit-reversal pairs of the transform
+    double frequenceInterne = 48000;
+    int canaux = 2;
+    Biquad filtresK[4]; // stage 1 left, stage 1 right, stage 2 left, stage 2 right
+    std::int64_t longueurBloc = 0, pasBloc = 0;
+    std::int64_t longueurFenetre = 0, pasFenetre = 0;
+    std::vector<float> anneauxK[2];
+    std::int64_t indexK = 0;
+    std::vector<double> blocs;
+    std::vector<double> courtsTermes;
+    float historiqueCrete[2][4] = { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } };
+    double creteVraie = 0;
+    std::vector<double> cretesRecentes;
+    std::int64_t indexCretes = 0;
+    double creteCourante = 0;
+    double sommes[5] = {}, sommesLissees[5] = {}, sommesPas[5] = {};
+    int tailleFFT = 4096, pasFFT = 2048;
+    std::vector<float> fenetre;
+    std::vector<float> anneauMilieu, anneauCote;
+    std::int64_t indexFFT = 0;
+    std::vector<double> reelle, imaginaire;
+    std::vector<double> spectreMilieu, spectreCote;
+    std::vector<double> spectreMilieuLisse, spectreCoteLisse;
+    std::int64_t nbSpectres = 0;
+    double lissage = 0.95;
+    std::int64_t nbPasLisses = 0;
+    std::int64_t nbEchantillons = 0;
+
+    PorteIntegree porteBlocs;
+    PorteEtendue porteCourtsTermes;
+};
+
+} // namespace tirvane

@@ -1,0 +1,183 @@
+#include "processeur/EtatSauve.h"
+#include "processeur/VirlondeProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock etatDe(const juce::ValueTree& arbre)
+{
+    juce::MemoryBlock bloc;
+    juce::MemoryOutputStream flux(bloc, false);
+    arbre.writeToStream(flux);
+    return bloc;
+}
+
+juce::ValueTree arbreDeBase()
+{
+    juce::ValueTree arbre("TIRVANE_VIRLONDE");
+    arbre.setProperty("version", 1, nullptr);
+    return arbre;
+}
+
+struct Reglages
+{
+    bool modeVoix;
+    bool vueDirect;
+    int styleMix;
+    float cibleLufs;
+};
+
+Reglages lire(const VirlondeProcessor& p)
+{
+    return { p.modeVoix.load(), p.vueDirect.load(), p.styleMix.load(), p.cibleLufs.load() };
+}
+
+void changerTout(VirlondeProcessor& p)
+{
+    p.modeVoix = false;
+    p.vueDirect = true;
+    p.styleMix = 3;
+    p.cibleLufs = -14.0f;
+}
+} // namespace
+
+TEST(Etat, AllerRetourGardeLesReglages)
+{
+    VirlondeProcessor source(tirvane::horlogeSysteme(), false);
+    changerTout(source);
+    juce::MemoryBlock bloc;
+    source.getStateInformation(bloc);
+
+    VirlondeProcessor cible(tirvane::horlogeSysteme(), false);
+    cible.setStateInformation(bloc.getData(), (int) bloc.getSize());
+    const auto r = lire(cible);
+    EXPECT_FALSE(r.modeVoix);
+    EXPECT_TRUE(r.vueDirect);
+    EXPECT_EQ(r.styleMix, 3);
+    EXPECT_FLOAT_EQ(r.cibleLufs, -14.0f);
+
+    const auto arbre = etatsauve::lireEtat(bloc.getData(), (int) bloc.getSize());
+    EXPECT_EQ((int) arbre.getProperty("version"), 1);
+    EXPECT_FALSE(arbre.hasProperty("reference")) << "pas de chemin sans référence";
+}
+
+TEST(Etat, ValeursLuesEtBornees)
+{
+    struct Cas
+    {
+        const char* quoi;
+        std::function<void(juce::ValueTree&)> regler;
+        Reglages attendu;
+    };
+    const Cas cas[] = {
+        { "propriétés absentes", [](juce::ValueTree&) {}, { true, false, 0, -11.5f } },
+        { "cible -9", [](juce::ValueTree& a) { a.setProperty("cibleLufs", -9.0, nullptr); }, { true, false, 0, -11.5f } },
+        { "cible -14", [](juce::ValueTree& a) { a.setProperty("cibleLufs", -14.0, nullptr); }, { true, false, 0, -14.0f } },
+        { "cible -11.4", [](juce::ValueTree& a) { a.setProperty("cibleLufs", -11.4, nullptr); }, { true, false, 0, -11.4f } },
+        { "cible -40", [](juce::ValueTree& a) { a.setProperty("cibleLufs", -40.0, nullptr); }, { true, false, 0, -11.5f } },
+        { "cible NaN", [](juce::ValueTree& a) { a.setProperty("cibleLufs", std::nan(""), nullptr); }, { true, false, 0, -11.5f } },
+        { "cible -inf", [](juce::ValueTree& a) { a.setProperty("cibleLufs", -INFINITY, nullptr); }, { true, false, 0, -11.5f } },
+        { "style 7", [](juce::ValueTree& a) { a.setProperty("styleMix", 7, nullptr); }, { true, false, 0, -11.5f } },
+        { "style -1", [](juce::ValueTree& a) { a.setProperty("styleMix", -1, nullptr); }, { true, false, 0, -11.5f } },
+        { "style 5", [](juce::ValueTree& a) { a.setProperty("styleMix", 5, nullptr); }, { true, false, 5, -11.5f } },
+        { "instrumental, direct",
+          [](juce::ValueTree& a) {
+              a.setProperty("modeVoix", false, nullptr);
+              a.setProperty("vueDirect", true, nullptr);
+          },
+          { false, true, 0, -11.5f } },
+        { "référence introuvable", [](juce::ValueTree& a) { a.setProperty("reference", "/nulle/part/x.wav", nullptr); },
+          { true, false, 0, -11.5f } },
+        { "référence relative", [](juce::ValueTree& a) { a.setProperty("reference", "x.wav", nullptr); },
+          { true, false, 0, -11.5f } },
+    };
+    for (const auto& c : cas)
+    {
+        VirlondeProcessor p(tirvane::horlogeSysteme(), false);
+        changerTout(p);
+        auto arbre = arbreDeBase();
+        c.regler(arbre);
+        const auto bloc = etatDe(arbre);
+        p.setStateInformation(bloc.getData(), (int) bloc.getSize());
+        const auto r = lire(p);
+        EXPECT_EQ(r.modeVoix, c.attendu.modeVoix) << c.quoi;
+        EXPECT_EQ(r.vueDirect, c.attendu.vueDirect) << c.quoi;
+        EXPECT_EQ(r.styleMix, c.attendu.styleMix) << c.quoi;
+        EXPECT_FLOAT_EQ(r.cibleLufs, c.attendu.cibleLufs) << c.quoi;
+        EXPECT_EQ(p.copierReference().etat, aucune) << c.quoi;
+    }
+}
+
+TEST(Etat, OctetsAbimesNeChangentRien)
+{
+    const auto bon = etatDe(arbreDeBase());
+    std::vector<std::pair<const char*, juce::MemoryBlock>> blocs;
+    blocs.push_back({ "vide", {} });
+    blocs.push_back({ "autre type", etatDe(juce::ValueTree("AUTRE_PLUGIN")) });
+    blocs.push_back({ "tronqué", juce::MemoryBlock(bon.getData(), bon.getSize() - 1) });
+    blocs.push_back({ "sept octets", juce::MemoryBlock("\x01\x02\x03\x04\x05\x06\x07", 7) });
+    {
+        // Our type, then a property count of two billion.
+        juce::MemoryBlock b("TIRVANE_VIRLONDE", 17);
+        b.append("\x04\xff\xff\xff\x7f", 5);
+        blocs.push_back({ "compte de propriétés énorme", b });
+    }
+    {
+        // Our type, no property, a child count of two billion.
+        juce::MemoryBlock b("TIRVANE_VIRLONDE", 17);
+        b.append("\x00\x04\xff\xff\xff\x7f", 6);
+        blocs.push_back({ "compte d'enfants énorme", b });
+    }
+    {
+        // Children nested far deeper than any state of ours.
+        juce::ValueTree racine("TIRVANE_VIRLONDE"), courant = racine;
+        for (int i = 0; i < 200; ++i)
+        {
+            juce::ValueTree enfant("E");
+            courant.appendChild(enfant, nullptr);
+            courant = enfant;
+        }
+        blocs.push_back({ "imbrication profonde", etatDe(racine) });
+    }
+    {
+        // A property whose array claims two billion elements.
+        juce::MemoryBlock b("TIRVANE_VIRLONDE", 17);
+        b.append("\x01\x01", 2);
+        b.append("modeVoix", 9);
+        b.append("\x01\x06\x07\x04\xff\xff\xff\x7f", 8);
+        b.append("\x00", 1);
+        blocs.push_back({ "tableau énorme", b });
+    }
+    {
+        auto arbre = arbreDeBase();
+        arbre.setProperty("reference", juce::String::repeatedString("x", 70000), nullptr);
+        blocs.push_back({ "plus de 64 Kio", etatDe(arbre) });
+    }
+    {
+        juce::Random hasard(42);
+        juce::MemoryBlock b(bon);
+        for (int i = 0; i < 2000; ++i)
+        {
+            juce::MemoryBlock essai(b);
+            auto* octets = (unsigned char*) essai.getData();
+            octets[hasard.nextInt((int) essai.getSize())] = (unsigned char) hasard.nextInt(256);
+            etatsauve::lireEtat(essai.getData(), (int) essai.getSize()); // never loops, never crashes
+        }
+    }
+
+    for (const auto& [quoi, bloc] : blocs)
+    {
+        VirlondeProcessor p(tirvane::horlogeSysteme(), false);
+        changerTout(p);
+        p.setStateInformation(bloc.getData(), (int) bloc.getSize());
+        const auto r = lire(p);
+        EXPECT_FALSE(r.modeVoix) << quoi;
+        EXPECT_TRUE(r.vueDirect) << quoi;
+        EXPECT_EQ(r.styleMix, 3) << quoi;
+        EXPECT_FLOAT_EQ(r.cibleLufs, -14.0f) << quoi;
+    }
+    VirlondeProcessor p(tirvane::horlogeSysteme(), false);
+    p.setStateInformation(nullptr, 0);
+    p.setStateInformation(bon.getData(), -5);
+}

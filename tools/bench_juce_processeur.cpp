@@ -1,0 +1,95 @@
+// Audio-thread cost of one block, and the analysis thread's share of one core
+// while 48 kHz stereo arrives in real time.
+
+#include "processeur/VirlondeProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+struct Tete : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(true);
+        info.setTimeInSeconds(100.0);
+        return info;
+    }
+};
+
+void remplir(juce::AudioBuffer<float>& tampon, double& phase)
+{
+    for (int i = 0; i < tampon.getNumSamples(); ++i)
+    {
+        const float x = (float) (0.2 * std::sin(phase) + 0.05 * std::sin(phase * 37.1));
+        phase += 0.0573;
+        tampon.setSample(0, i, x);
+        tampon.setSample(1, i, 0.8f * x);
+    }
+}
+
+double cpuProcessusSecondes()
+{
+    rusage r {};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Tete tete;
+    juce::MidiBuffer midi;
+
+    std::printf("Coût de processBlock sur le fil audio (stéréo 48 kHz, analyse en marche)\n");
+    for (const int taille : { 64, 512, 4096 })
+    {
+        VirlondeProcessor p;
+        p.setPlayHead(&tete);
+        p.prepareToPlay(48000.0, taille);
+        juce::AudioBuffer<float> tampon(2, taille);
+        double phase = 0.0;
+        remplir(tampon, phase);
+        const int blocs = std::max(200, (int) (20 * 48000 / taille)); // about 20 s of audio
+        const auto debut = std::chrono::steady_clock::now();
+        for (int i = 0; i < blocs; ++i)
+            p.processBlock(tampon, midi);
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - debut).count() / blocs;
+        const double budget = taille / 48000.0 * 1e9;
+        std::printf("  bloc de %4d : %8.0f ns par bloc (%.4f %% du temps du bloc)\n", taille, ns, 100.0 * ns / budget);
+        p.setPlayHead(nullptr);
+    }
+
+    std::printf("\nPart d'un cœur prise par l'analyse, 48 kHz stéréo en temps réel pendant 10 s\n");
+    {
+        VirlondeProcessor p;
+        p.setPlayHead(&tete);
+        p.prepareToPlay(48000.0, 480);
+        juce::AudioBuffer<float> tampon(2, 480);
+        double phase = 0.0;
+        const double cpuAvant = cpuProcessusSecondes();
+        const auto debut = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000; ++i) // 1000 blocks of 10 ms
+        {
+            remplir(tampon, phase);
+            p.processBlock(tampon, midi);
+            std::this_thread::sleep_until(debut + std::chrono::milliseconds(10 * (i + 1)));
+        }
+        const double mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+        const double cpu = cpuProcessusSecondes() - cpuAvant;
+        std::printf("  processus entier (fil audio simulé compris) : %.2f %% d'un cœur (cible < 1 %%)\n", 100.0 * cpu / mur);
+        const auto pub = p.copierPublication();
+        std::printf("  analysé : %.1f s, intensité %.1f LUFS\n", pub.dureeAnalysee, pub.morceauPublie.lufs);
+        p.setPlayHead(nullptr);
+    }
+    return 0;
+}
