@@ -15,9 +15,12 @@ namespace tirvane::mixauto
 
 constexpr double NIVEAU_ABSENT = -200.0;
 
+// 10^(db/10). exp costs half of pow, and the bisections call it for every
+// track on every round; the two differ by a few units in the last place.
 inline double puissance(double db)
 {
-    return std::pow(10.0, db / 10.0);
+    constexpr double LN10_SUR_10 = 0.23025850929940458;
+    return std::exp(db * LN10_SUR_10);
 }
 
 // Power sums are floored at 1e-20 before they become levels.
@@ -31,6 +34,17 @@ inline double limiter(double v, double bas, double haut)
 {
     return v < bas ? bas : (v > haut ? haut : v);
 }
+
+// What a track's measurement gives, worked out once per call and read by
+// every step and every bisection round.
+struct Spectre
+{
+    double z[NB_BANDES] = {};  // 10^(b/10) of each zone share
+    double zK[NB_BANDES] = {}; // the same, K-weighted
+    double rms = NIVEAU_ABSENT; // niveauRms of the measurement
+    double poidsRms = 0.0;      // 10^(rms/10)
+    double energie = 0.0;       // 10^(lufs/10) for a counted track, else 0
+};
 
 struct Travail
 {
@@ -47,6 +61,7 @@ struct Travail
 
     // Per track, in input order.
     std::vector<int> famille; // always 0..12
+    std::vector<Spectre> spectres;
     std::vector<char> active;
     std::vector<char> commeLeMix;
     std::vector<EqPiste> eq;

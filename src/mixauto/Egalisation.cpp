@@ -160,36 +160,34 @@ float borner(double v, double bas, double haut)
 // proposed EQ, so a corrected track only recomputes the proposed one.
 struct Modele
 {
-    explicit Modele(Travail& travail) : t(travail), actuelle(travail.pistes.size()), proposee(travail.pistes.size()) {}
+    explicit Modele(Travail& travail) : t(travail), actuelle(travail.pistes.size()), rapports(travail.pistes.size()) {}
 
     Travail& t;
-    std::vector<std::array<double, NB_BANDES>> actuelle;
-    std::vector<std::array<double, NB_BANDES>> proposee;
+    std::vector<std::array<double, NB_BANDES>> actuelle; // response of the current EQ, dB
+    std::vector<std::array<double, NB_BANDES>> rapports; // power ratio proposed / current per zone
 
     void predireNiveaux(int i)
     {
-        const Piste& piste = t.pistes[i];
-        const Mesures& m = piste.mesures;
+        const Spectre& sp = t.spectres[i];
         double dRms = 0.0, dLufs = 0.0;
-        if (piste.nuvorel)
+        rapports[i].fill(1.0);
+        if (t.pistes[i].nuvorel)
         {
-            proposee[i] = reponseZones(t.eq[i]);
+            const auto proposee = reponseZones(t.eq[i]);
             double rs = 0.0, ss = 0.0, rw = 0.0, ww = 0.0;
             for (int k = 0; k < NB_BANDES; ++k)
             {
-                const double r = puissance(proposee[i][k] - actuelle[i][k]);
-                const double s = puissance(m.bandes[k]);
-                const double w = puissance(m.bandes[k] + PONDERATION_K[k]);
-                rs += r * s;
-                ss += s;
-                rw += r * w;
-                ww += w;
+                const double r = rapports[i][k] = puissance(proposee[k] - actuelle[i][k]);
+                rs += r * sp.z[k];
+                ss += sp.z[k];
+                rw += r * sp.zK[k];
+                ww += sp.zK[k];
             }
             dRms = enDbOuAbsent(rs / std::max(1e-30, ss));
             dLufs = enDbOuAbsent(rw / std::max(1e-30, ww));
         }
-        t.rmsApres[i] = niveauRms(m) + dRms;
-        t.lufsApres[i] = m.lufs + dLufs;
+        t.rmsApres[i] = sp.rms + dRms;
+        t.lufsApres[i] = t.pistes[i].mesures.lufs + dLufs;
     }
 
     void equilibrerTonalite(const GroupeTonalite& groupe)
@@ -208,16 +206,13 @@ struct Modele
         double e[NB_BANDES] = {};
         for (int i : membres)
         {
-            const double* b = t.pistes[i].mesures.bandes;
+            const Spectre& sp = t.spectres[i];
             double total = 0.0;
             for (int k = 0; k < NB_BANDES; ++k)
-                total += puissance(b[k]);
+                total += sp.z[k];
             const double p = puissance(t.rmsApres[i]);
             for (int k = 0; k < NB_BANDES; ++k)
-            {
-                const double change = t.pistes[i].nuvorel ? proposee[i][k] - actuelle[i][k] : 0.0;
-                e[k] += p * puissance(b[k] + change) / std::max(1e-30, total);
-            }
+                e[k] += p * sp.z[k] * rapports[i][k] / std::max(1e-30, total);
         }
         double somme = 0.0;
         for (double ek : e)

@@ -55,9 +55,10 @@ std::array<double, 6> canaux(const Travail& t, int i)
     const int groupe = groupeSolveur(f);
     if (groupe <= 1)
     {
-        double z[NB_BANDES], somme = 0.0;
+        const double* z = t.spectres[i].z;
+        double somme = 0.0;
         for (int k = 0; k < NB_BANDES; ++k)
-            somme += z[k] = puissance(t.pistes[i].mesures.bandes[k]);
+            somme += z[k];
         somme = std::max(1e-30, somme);
         c[0] = p * (z[0] + z[1]) / somme;
         if (f != 0)

@@ -27,7 +27,7 @@ double sommeDesPistes(const Travail& t)
     double somme = 0.0;
     for (int i = 0; i < (int) t.pistes.size(); ++i)
         if (t.compte(i))
-            somme += puissance(t.pistes[i].mesures.lufs);
+            somme += t.spectres[i].energie;
     return somme;
 }
 
@@ -50,8 +50,8 @@ double volumePredit(const Travail& t, double x)
     {
         if (t.active[i])
             somme += puissance(t.lufsApres[i] + gainEffectif(t, i, x));
-        else if (t.compte(i))
-            somme += puissance(t.pistes[i].mesures.lufs);
+        else
+            somme += t.spectres[i].energie;
     }
     return enDb(somme) + t.calageVolume;
 }
@@ -66,12 +66,13 @@ double cretePredite(const Travail& t, double x)
         const Mesures& m = t.pistes[i].mesures;
         if (t.famille[i] == 12 || ! m.valide || ! std::isfinite(m.crete))
             continue;
+        // A track that is not active keeps its peak and level whatever x is.
         const double g = t.active[i] ? gainEffectif(t, i, x) : 0.0;
         const double crete = m.crete + g;
-        const double niveau = g + (t.active[i] ? t.rmsApres[i] : niveauRms(m));
+        const double niveau = t.active[i] ? g + t.rmsApres[i] : t.spectres[i].rms;
         if (! std::isfinite(crete) || ! std::isfinite(niveau) || niveau < -150.0)
             continue;
-        const double poids = puissance(niveau);
+        const double poids = t.active[i] ? puissance(niveau) : t.spectres[i].poidsRms;
         plusHaute = std::max(plusHaute, crete);
         s += std::max(crete - niveau, 0.0) * poids;
         w += poids;

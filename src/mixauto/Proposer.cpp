@@ -27,7 +27,7 @@ int detecterStyle(const Travail& t)
         if (! t.compte(i))
             continue;
         ++n;
-        const double p = puissance(t.pistes[i].mesures.lufs);
+        const double p = t.spectres[i].energie;
         const int f = t.famille[i];
         e += p;
         if (f == 0 || f == 3 || f == 4)
@@ -107,7 +107,10 @@ bool Travail::compte(int i) const
     return famille[i] != 12 && m.valide && std::isfinite(m.lufs);
 }
 
-double niveauRms(const Mesures& m)
+namespace
+{
+
+double niveauRmsDe(const Mesures& m, const double* zK)
 {
     if (! std::isfinite(m.lufs))
         return NIVEAU_ABSENT;
@@ -115,8 +118,32 @@ double niveauRms(const Mesures& m)
         return m.lufs + 0.691;
     double s = 0.0;
     for (int k = 0; k < NB_BANDES; ++k)
-        s += puissance(m.bandes[k] + PONDERATION_K[k]);
+        s += zK[k];
     return m.lufs + 0.691 - enDb(s);
+}
+
+Spectre spectreDe(const Mesures& m, bool compte)
+{
+    Spectre s;
+    for (int k = 0; k < NB_BANDES; ++k)
+    {
+        s.z[k] = puissance(m.bandes[k]);
+        s.zK[k] = puissance(m.bandes[k] + PONDERATION_K[k]);
+    }
+    s.rms = niveauRmsDe(m, s.zK);
+    s.poidsRms = puissance(s.rms);
+    s.energie = compte ? puissance(m.lufs) : 0.0;
+    return s;
+}
+
+} // namespace
+
+double niveauRms(const Mesures& m)
+{
+    double zK[NB_BANDES];
+    for (int k = 0; k < NB_BANDES; ++k)
+        zK[k] = puissance(m.bandes[k] + PONDERATION_K[k]);
+    return niveauRmsDe(m, zK);
 }
 
 double arrondiDemi(double x)
@@ -137,6 +164,9 @@ void preparer(Travail& t, Proposition& p, int intensite, int styleMix, double pl
         const int f = (int) piste.famille;
         t.famille.push_back((f >= 0 && f < NB_FAMILLES) ? f : (int) Famille::Autre);
     }
+    t.spectres.clear();
+    for (int i = 0; i < (int) t.pistes.size(); ++i)
+        t.spectres.push_back(spectreDe(t.pistes[i].mesures, t.compte(i)));
     t.style = t.styleMix != 0 ? t.styleMix : detecterStyle(t);
     p.style = t.style;
     t.pisteSortie = trouverSortie(t.pistes);
