@@ -156,8 +156,9 @@ float borner(double v, double bas, double haut)
     return (float) (v < bas ? bas : arrondiDemi(std::min(haut, v)));
 }
 
-// Per-call state of the EQ step: the responses of each track's current and
-// proposed EQ, so a corrected track only recomputes the proposed one.
+// Per-call state of the EQ step: the response of each track's current EQ,
+// computed once, and how the proposed EQ changes each zone's power, which the
+// tonal balance reads back.
 struct Modele
 {
     explicit Modele(Travail& travail) : t(travail), actuelle(travail.pistes.size()), rapports(travail.pistes.size()) {}
@@ -223,15 +224,16 @@ struct Modele
         double z[NB_BANDES];
         for (int k = 0; k < NB_BANDES; ++k)
             z[k] = std::max(-40.0, enDbOuAbsent(e[k] / somme));
-        const double* p = EQUILIBRE_APPRIS + groupe.profil;
+        const double* q = EQUILIBRE_APPRIS + groupe.profil;
         double dBoue, dPresence = 0.0, dAir = 0.0;
         if (groupe.boueSeulement)
-            dBoue = (p[2] - std::max(p[0], p[1])) - (z[2] - std::max(z[0], z[1]));
+            dBoue = (q[2] - std::max(q[0], q[1])) - (z[2] - std::max(z[0], z[1]));
         else
         {
-            dBoue = (p[2] - p[3]) - (z[2] - z[3]);
-            dPresence = (p[4] - p[3]) - (z[4] - z[3]);
-            dAir = z[5] <= -39.0 ? 0.0 : (p[5] - p[3]) - (z[5] - z[3]);
+            dBoue = (q[2] - q[3]) - (z[2] - z[3]);
+            dPresence = (q[4] - q[3]) - (z[4] - z[3]);
+            // A group with no top end is not asked for air it cannot give.
+            dAir = z[5] <= -39.0 ? 0.0 : (q[5] - q[3]) - (z[5] - z[3]);
         }
         dBoue = seuilCorrection(dBoue);
         dPresence = seuilCorrection(dPresence);

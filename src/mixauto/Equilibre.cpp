@@ -22,6 +22,9 @@ constexpr double T[7][NB_FAMILLES - 1] = {
     { 0, -10.1, -15.8, -0.3, -0.3, -6.8, -6.8, -9.2, -9.2, -9.2, -10.1, -9.2 },
 };
 
+// Solver channels: kick low end, then one per group in CIBLES_EQUILIBRE order.
+constexpr int NB_CANAUX = 1 + NB_GROUPES_EQUILIBRE;
+
 // Anchor candidates in order; hats, backing vocals and effects never anchor.
 constexpr int ORDRE_ANCRE[] = { 0, 1, 10, 4, 3, 5, 7, 8, 11 };
 
@@ -47,9 +50,9 @@ int groupeSolveur(int f)
 
 // Channels of a track: the kick channel holds the low end of every drum
 // track, the snare channel their middle zones and the hats channel their top.
-std::array<double, 6> canaux(const Travail& t, int i)
+std::array<double, NB_CANAUX> canaux(const Travail& t, int i)
 {
-    std::array<double, 6> c {};
+    std::array<double, NB_CANAUX> c {};
     const int f = t.famille[i];
     const double p = puissance(t.rmsApres[i]);
     const int groupe = groupeSolveur(f);
@@ -96,15 +99,15 @@ double appliquerIntensite(double d, int intensite)
 bool solveurEquilibre(Travail& t)
 {
     const int n = (int) t.pistes.size();
-    std::vector<std::array<double, 6>> c(n);
-    std::array<double, 6> s0 {};
+    std::vector<std::array<double, NB_CANAUX>> c(n);
+    std::array<double, NB_CANAUX> s0 {};
     bool kick = false, present[NB_GROUPES_EQUILIBRE] = {};
     for (int i = 0; i < n; ++i)
     {
         if (! t.active[i])
             continue;
         c[i] = canaux(t, i);
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < NB_CANAUX; ++k)
             s0[k] += c[i][k];
         const int groupe = groupeSolveur(t.famille[i]);
         kick = kick || groupe < 0;
@@ -120,14 +123,14 @@ bool solveurEquilibre(Travail& t)
         double facteur[NB_GROUPES_EQUILIBRE];
         for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
             facteur[g] = puissance(gains[g]);
-        std::array<double, 6> s {};
+        std::array<double, NB_CANAUX> s {};
         for (int i = 0; i < n; ++i)
         {
             if (! t.active[i])
                 continue;
             const int groupe = groupeSolveur(t.famille[i]);
             const double f = groupe < 0 ? 1.0 : facteur[groupe];
-            for (int k = 0; k < 6; ++k)
+            for (int k = 0; k < NB_CANAUX; ++k)
                 s[k] += c[i][k] * f;
         }
         const double niveauKick = enDb(s[0]);
@@ -159,6 +162,8 @@ bool equilibrerNiveaux(Travail& t, Proposition& p)
 {
     const int n = (int) t.pistes.size();
     t.gain.assign(n, 0.0);
+    for (std::vector<int>& liste : t.parFamille)
+        liste.clear();
     double e[NB_FAMILLES] = {};
     for (int i = 0; i < n; ++i)
         if (t.active[i])

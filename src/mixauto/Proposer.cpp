@@ -17,6 +17,32 @@ const ListeMots ORCHESTRE = { MOTS_ORCHESTRE, sizeof(MOTS_ORCHESTRE) / sizeof(MO
 
 const char* const NOMS_SORTIE[] = { "st out", "stereo out", "stereo output", "master" };
 
+double niveauRmsDe(const Mesures& m, const double* zK)
+{
+    if (! std::isfinite(m.lufs))
+        return NIVEAU_ABSENT;
+    if (! m.bandesValides)
+        return m.lufs + 0.691;
+    double s = 0.0;
+    for (int k = 0; k < NB_BANDES; ++k)
+        s += zK[k];
+    return m.lufs + 0.691 - enDb(s);
+}
+
+Spectre spectreDe(const Mesures& m, bool compte)
+{
+    Spectre s;
+    for (int k = 0; k < NB_BANDES; ++k)
+    {
+        s.z[k] = puissance(m.bandes[k]);
+        s.zK[k] = puissance(m.bandes[k] + PONDERATION_K[k]);
+    }
+    s.rms = niveauRmsDe(m, s.zK);
+    s.poidsRms = puissance(s.rms);
+    s.energie = compte ? puissance(m.lufs) : 0.0;
+    return s;
+}
+
 int detecterStyle(const Travail& t)
 {
     double e = 0.0, eBas = 0.0, eVoix = 0.0;
@@ -106,37 +132,6 @@ bool Travail::compte(int i) const
     const Mesures& m = pistes[i].mesures;
     return famille[i] != 12 && m.valide && std::isfinite(m.lufs);
 }
-
-namespace
-{
-
-double niveauRmsDe(const Mesures& m, const double* zK)
-{
-    if (! std::isfinite(m.lufs))
-        return NIVEAU_ABSENT;
-    if (! m.bandesValides)
-        return m.lufs + 0.691;
-    double s = 0.0;
-    for (int k = 0; k < NB_BANDES; ++k)
-        s += zK[k];
-    return m.lufs + 0.691 - enDb(s);
-}
-
-Spectre spectreDe(const Mesures& m, bool compte)
-{
-    Spectre s;
-    for (int k = 0; k < NB_BANDES; ++k)
-    {
-        s.z[k] = puissance(m.bandes[k]);
-        s.zK[k] = puissance(m.bandes[k] + PONDERATION_K[k]);
-    }
-    s.rms = niveauRmsDe(m, s.zK);
-    s.poidsRms = puissance(s.rms);
-    s.energie = compte ? puissance(m.lufs) : 0.0;
-    return s;
-}
-
-} // namespace
 
 double niveauRms(const Mesures& m)
 {
