@@ -17,7 +17,10 @@ double dichotomie(Predicat tient)
     for (int k = 0; k < 60; ++k)
     {
         const double milieu = (bas + haut) / 2.0;
-        (tient(milieu) ? bas : haut) = milieu;
+        if (tient(milieu))
+            bas = milieu;
+        else
+            haut = milieu;
     }
     return (bas + haut) / 2.0;
 }
