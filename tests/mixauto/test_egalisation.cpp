@@ -16,7 +16,8 @@ namespace
 EqPiste eqProposee(const Piste& p, int styleMix = 4)
 {
     const std::vector<Piste> pistes = { piste("Kick ancre", Famille::Kick, -20), p };
-    for (const Reglage& r : proposer(pistes, mesure(-15), 1, styleMix, NAN_, NAN_).reglagesPistes)
+    const Proposition proposition = proposer(pistes, mesure(-15), 1, styleMix, NAN_, NAN_);
+    for (const Reglage& r : proposition.reglagesPistes)
         if (r.piste == 1)
             return r.eq;
     return p.eqActuel;
@@ -77,7 +78,8 @@ TEST(Egalisation, ReglesParFamille)
         { "nom complet cymbale", avecEq("Perc 3", Famille::Charley, CHARLEY, {}, "Ride Cym"), { 250, 0, -2, 0 } },
         { "nom complet conga", avecEq("HH", Famille::Charley, CHARLEY, {}, "Conga"), { 100, 0, -2, 0 } },
         { "charleston grave : 40 Hz", avecEq("HH", Famille::Charley, CHARLEY_GRAVE), { 40, 0, -2, 0 } },
-        { "voix -6 : remontée à -3 puis coupée", avecEq("Vox", Famille::Voix, VOIX, { 0, -6, 0, 0 }), { 90, -5, 0, 1.5f } },
+        { "voix -6 : remontée à -3 puis coupée", avecEq("Vox", Famille::Voix, VOIX, { 0, -6, 0, 0 }),
+          { 90, -5, 0, 1.5f } },
         { "voix 20 Hz : montée à 90", avecEq("Vox", Famille::Voix, VOIX, { 20, 0, 0, 0 }), { 90, -3, 0, 1.5f } },
         { "voix 150 Hz : jamais baissée", avecEq("Vox", Famille::Voix, VOIX, { 150, 0, 0, 0 }), { 150, -3, 0, 1.5f } },
         { "solo sourd", avecEq("Lead", Famille::Solo, SOLO_SOURD), { 120, -1.5f, 1.5f, 0 } },

@@ -105,8 +105,11 @@ TEST(Solveur, LeGroupeBatterieCoupleSesCanaux)
 {
     const Zones caisse = { -20, -15, -6, -3, -6, -15 };
     const Zones charley = { -40, -40, -30, -15, -8, -2 };
-    const std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -22), piste("Snare", Famille::CaisseClaire, -12, MOINS_INFINI, caisse),
-                                        piste("Hats", Famille::Charley, -14, MOINS_INFINI, charley) };
+    const std::vector<Piste> pistes = {
+        piste("Kick", Famille::Kick, -22),
+        piste("Snare", Famille::CaisseClaire, -12, MOINS_INFINI, caisse),
+        piste("Hats", Famille::Charley, -14, MOINS_INFINI, charley),
+    };
     const Equilibre e(pistes, 2, 0);
     const double gCaisse = e.t.gain[1], gCharley = e.t.gain[2];
     ASSERT_LT(gCaisse, -0.5);

@@ -98,13 +98,14 @@ TEST(GainCommun, UnePisteNeDepassePasLaCreteDuKick)
     EXPECT_EQ(p.decalage, 0.0);
     ASSERT_EQ(p.reglagesPistes.size(), 1u);
     EXPECT_EQ(p.reglagesPistes[0].gain, -10.0);
-    EXPECT_EQ(p.reglagesPistes[0].raison, "voix à +0 dB RMS du kick, d'habitude +3 en pop / variété · crête ramenée sous "
-                                          "celle du kick (-12 dB)");
+    EXPECT_EQ(p.reglagesPistes[0].raison,
+              "voix à +0 dB RMS du kick, d'habitude +3 en pop / variété · crête ramenée sous celle du kick (-12 dB)");
 }
 
 TEST(GainCommun, SansMasterLeVolumeEstGarde)
 {
-    const std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20, -6), piste("Snare", Famille::CaisseClaire, -12, -4),
+    const std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20, -6),
+                                        piste("Snare", Famille::CaisseClaire, -12, -4),
                                         piste("Vox", Famille::Voix, -24, -10) };
     const GainCommun g(pistes, mesure(-10), NAN_, NAN_);
     EXPECT_NE(g.t.decalage, 0.0);
@@ -116,7 +117,8 @@ TEST(GainCommun, SansMasterLeVolumeEstGarde)
 TEST(GainCommun, LaPisteDeSortieCompenseDansSesBornes)
 {
     std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20, -6), piste("Snare", Famille::CaisseClaire, -12, -4),
-                                  piste("Vox", Famille::Voix, -24, -10), piste("Stereo Out", Famille::BusSortie, -10, -1) };
+                                  piste("Vox", Famille::Voix, -24, -10),
+                                  piste("Stereo Out", Famille::BusSortie, -10, -1) };
     const GainCommun libre(pistes, mesure(-10), NAN_, NAN_);
     EXPECT_EQ(libre.t.pisteSortie, 3);
     EXPECT_GT(libre.t.gainSortie, 0.5);

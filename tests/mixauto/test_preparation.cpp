@@ -189,3 +189,16 @@ TEST(PistesActives, LesRemarquesDesPistesLaisseesDeCote)
     for (const std::string& r : p.remarques)
         EXPECT_EQ(r.find("Stereo Out"), std::string::npos) << r;
 }
+
+TEST(HorsDesTables, UneFamilleInconnueCompteCommeAutre)
+{
+    // Pop puts "autre" 6 dB under the kick; these two sit level with it.
+    std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20), piste("X", (Famille) 42, -20),
+                                  piste("Y", (Famille) -3, -20) };
+    const Proposition p = proposer(pistes, mesure(-15), 1, 4, NAN_, NAN_);
+    ASSERT_EQ(p.reglagesPistes.size(), 3u); // the kick follows the common gain
+    const std::string debut = "autres instruments (2 pistes ensemble) à +3 dB RMS du kick, d'habitude -6 en pop";
+    for (const Reglage& r : p.reglagesPistes)
+        if (r.piste != 0)
+            EXPECT_EQ(r.raison.rfind(debut, 0), 0u) << r.raison;
+}

@@ -73,9 +73,11 @@ TEST(Compresseur, DosageParStyleEtIntensite)
     };
     for (const Cas& c : cas)
     {
+        const Zones voix = { -40, -22, -7, -3, -9, -9 };
         const std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20),
-                                            avecNuvorel(piste("Vox", Famille::Voix, -17, -6, { -40, -22, -7, -3, -9, -9 })) };
-        const Reglage* r = ligneDe(proposer(pistes, mesure(-15), c.intensite, c.style, NAN_, NAN_), 1);
+                                            avecNuvorel(piste("Vox", Famille::Voix, -17, -6, voix)) };
+        const Proposition p = proposer(pistes, mesure(-15), c.intensite, c.style, NAN_, NAN_);
+        const Reglage* r = ligneDe(p, 1);
         ASSERT_NE(r, nullptr) << c.style << " / " << c.intensite;
         EXPECT_TRUE(r->compActive);
         EXPECT_EQ(r->reductionVisee, c.reduction) << c.style << " / " << c.intensite;
