@@ -1,0 +1,101 @@
+#pragma once
+
+// Working data of one proposer call, shared by its steps (EQ, balance,
+// common gain, rows and texts). Internal to the engine and its tests.
+
+#include "mixauto/Proposition.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace tirvane::mixauto
+{
+
+constexpr double NIVEAU_ABSENT = -200.0;
+
+// 10^(db/10). exp costs half of pow, and the bisections call it for every
+// track on every round; the two differ by a few units in the last place.
+inline double puissance(double db)
+{
+    constexpr double LN10_SUR_10 = 0.23025850929940458;
+    return std::exp(db * LN10_SUR_10);
+}
+
+// Power sums are floored at 1e-20 before they become levels.
+inline double enDb(double e)
+{
+    return 10.0 * std::log10(std::max(1e-20, e));
+}
+
+// v limited to bas..haut, the lower bound tested first.
+inline double limiter(double v, double bas, double haut)
+{
+    return v < bas ? bas : (v > haut ? haut : v);
+}
+
+// What a track's measurement gives, worked out once per call and read by
+// every step and every bisection round.
+struct Spectre
+{
+    double z[NB_BANDES] = {};  // 10^(b/10) of each zone share
+    double zK[NB_BANDES] = {}; // the same, K-weighted
+    double rms = NIVEAU_ABSENT; // niveauRms of the measurement
+    double poidsRms = 0.0;      // 10^(rms/10)
+    double energie = 0.0;       // 10^(lufs/10) for a counted track, else 0
+};
+
+struct Travail
+{
+    Travail(const std::vector<Piste>& p, const Mesures& m) : pistes(p), mix(m) {}
+
+    const std::vector<Piste>& pistes;
+    const Mesures& mix;
+    int intensite = 1;
+    int styleMix = 0; // 0..5
+    int style = 4;    // 1..5
+    double plafondMaster = 0.0;
+    double creteKick = 0.0;
+    int pisteSortie = -1;
+
+    // Per track, in input order.
+    std::vector<int> famille; // always 0..12
+    std::vector<Spectre> spectres;
+    std::vector<char> active;
+    std::vector<char> commeLeMix;
+    std::vector<EqPiste> eq;
+    std::vector<double> rmsApres;
+    std::vector<double> lufsApres;
+    std::vector<double> gain;
+    std::array<std::vector<int>, NB_FAMILLES> parFamille; // active tracks of each family
+
+    // Per family, for the texts: distance to the kick and family gain.
+    double rel[NB_FAMILLES] = {};
+    double g[NB_FAMILLES] = {};
+    int ancreTexte = 0;
+
+    double volumeAvant = 0.0;
+    double calageVolume = 0.0;
+    double gainSortie = 0.0;
+    double decalage = 0.0;
+    bool casKick = false;
+
+    bool compte(int i) const; // family not 12, valide, finite loudness
+};
+
+// Steps of proposer, run in this order. preparer reads the arguments, picks
+// the style, the output track and the tracks that take part.
+void preparer(Travail& t, Proposition& p, int intensite, int styleMix, double plafondMaster, double creteKick);
+void proposerEgalisation(Travail& t);
+bool equilibrerNiveaux(Travail& t, Proposition& p); // false: nothing plays, p is final
+void choisirGainCommun(Travail& t, Proposition& p);
+void ecrireReglages(const Travail& t, Proposition& p);
+
+bool solveurEquilibre(Travail& t);
+double appliquerIntensite(double d, int intensite);
+double gainEffectif(const Travail& t, int i, double x);
+double volumePredit(const Travail& t, double x);
+double cretePredite(const Travail& t, double x);
+
+} // namespace tirvane::mixauto

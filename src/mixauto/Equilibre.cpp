@@ -1,0 +1,206 @@
+#include "mixauto/Calcul.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tirvane::mixauto
+{
+
+namespace
+{
+
+// Usual level of each family (0..11) relative to the kick, by style row:
+// 0 (same as 1), 1 rap / trap, 2 électro, 3 orchestral, 4 pop / variété,
+// 5 rock, 6 learned from professional mixes.
+constexpr double T[7][NB_FAMILLES - 1] = {
+    { 0, 0, -12, -1, -1, 2, -5, -3, -8, -12, 0, -6 },
+    { 0, 0, -12, -1, -1, 2, -5, -3, -8, -12, 0, -6 },
+    { 0, -2, -12, -1, -1, 1, -5, -2, -6, -10, 0, -6 },
+    { 0, -3, -12, -3, -6, 3, -2, 0, 0, -10, -2, -3 },
+    { 0, 1, -13, -1, -2, 3, -4, -3, -6, -12, 0, -6 },
+    { 0, 1, -13, -1, -3, 3, -4, 2, 0, -12, 0, -5 },
+    { 0, -10.1, -15.8, -0.3, -0.3, -6.8, -6.8, -9.2, -9.2, -9.2, -10.1, -9.2 },
+};
+
+// Solver channels: kick low end, then one per group in CIBLES_EQUILIBRE order.
+constexpr int NB_CANAUX = 1 + NB_GROUPES_EQUILIBRE;
+
+// Anchor candidates in order; hats, backing vocals and effects never anchor.
+constexpr int ORDRE_ANCRE[] = { 0, 1, 10, 4, 3, 5, 7, 8, 11 };
+
+constexpr const char* AUCUNE_PISTE = "Aucune piste écoutée ne joue sur ce passage : rien à régler.";
+
+// Solver group of a family: -1 for the kick (never moved), else the index
+// into CIBLES_EQUILIBRE; its channel is that index + 1.
+int groupeSolveur(int f)
+{
+    switch (f)
+    {
+        case 0: return -1;
+        case 1:
+        case 10: return 0;
+        case 2: return 1;
+        case 3:
+        case 4: return 2;
+        case 5:
+        case 6: return 3;
+        default: return 4;
+    }
+}
+
+// Channels of a track: the kick channel holds the low end of every drum
+// track, the snare channel their middle zones and the hats channel their top.
+std::array<double, NB_CANAUX> canaux(const Travail& t, int i)
+{
+    std::array<double, NB_CANAUX> c {};
+    const int f = t.famille[i];
+    const double p = puissance(t.rmsApres[i]);
+    const int groupe = groupeSolveur(f);
+    if (groupe <= 1)
+    {
+        const double* z = t.spectres[i].z;
+        double somme = 0.0;
+        for (int k = 0; k < NB_BANDES; ++k)
+            somme += z[k];
+        somme = std::max(1e-30, somme);
+        c[0] = p * (z[0] + z[1]) / somme;
+        if (f != 0)
+        {
+            c[1] = p * (z[2] + z[3] + z[4]) / somme;
+            c[2] = p * z[5] / somme;
+        }
+    }
+    else
+        c[groupe + 1] = p;
+    return c;
+}
+
+} // namespace
+
+double ecartAuKick(Famille f, int style)
+{
+    const int colonne = (int) f;
+    if (colonne < 0 || colonne >= NB_FAMILLES - 1)
+        return 0.0;
+    return T[std::clamp(style, 0, 6)][colonne];
+}
+
+double appliquerIntensite(double d, int intensite)
+{
+    if (intensite <= 0)
+    {
+        const double r = std::fabs(d) > 4.0 ? (d > 0.0 ? d - 4.0 : d + 4.0) : 0.0;
+        return std::min(r, 3.0);
+    }
+    const double seuil = intensite == 1 ? 1.5 : 0.5;
+    return std::min(std::fabs(d) > seuil ? d : 0.0, 6.0);
+}
+
+bool solveurEquilibre(Travail& t)
+{
+    const int n = (int) t.pistes.size();
+    std::vector<std::array<double, NB_CANAUX>> c(n);
+    std::array<double, NB_CANAUX> s0 {};
+    bool kick = false, present[NB_GROUPES_EQUILIBRE] = {};
+    for (int i = 0; i < n; ++i)
+    {
+        if (! t.active[i])
+            continue;
+        c[i] = canaux(t, i);
+        for (int k = 0; k < NB_CANAUX; ++k)
+            s0[k] += c[i][k];
+        const int groupe = groupeSolveur(t.famille[i]);
+        kick = kick || groupe < 0;
+        if (groupe >= 0)
+            present[groupe] = true;
+    }
+    if (! kick || ! (s0[0] > 0.0))
+        return false;
+
+    double gains[NB_GROUPES_EQUILIBRE] = {};
+    for (int iteration = 0; iteration < 60; ++iteration)
+    {
+        double facteur[NB_GROUPES_EQUILIBRE];
+        for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
+            facteur[g] = puissance(gains[g]);
+        std::array<double, NB_CANAUX> s {};
+        for (int i = 0; i < n; ++i)
+        {
+            if (! t.active[i])
+                continue;
+            const int groupe = groupeSolveur(t.famille[i]);
+            const double f = groupe < 0 ? 1.0 : facteur[groupe];
+            for (int k = 0; k < NB_CANAUX; ++k)
+                s[k] += c[i][k] * f;
+        }
+        const double niveauKick = enDb(s[0]);
+        for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
+            if (present[g] && s[g + 1] > 0.0)
+                gains[g] = std::clamp(gains[g] + 0.8 * (niveauKick + CIBLES_EQUILIBRE[g] - enDb(s[g + 1])), -30.0, 24.0);
+    }
+
+    double resultat[NB_GROUPES_EQUILIBRE];
+    for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
+        resultat[g] = appliquerIntensite(gains[g], t.intensite);
+    for (int i = 0; i < n; ++i)
+    {
+        const int groupe = groupeSolveur(t.famille[i]);
+        t.gain[i] = (t.active[i] && groupe >= 0) ? resultat[groupe] : 0.0;
+    }
+
+    t.ancreTexte = 0;
+    for (int f = 0; f < NB_FAMILLES - 1; ++f)
+    {
+        const int groupe = groupeSolveur(f);
+        t.g[f] = groupe < 0 ? 0.0 : resultat[groupe];
+        t.rel[f] = groupe < 0 ? 0.0 : enDb(s0[groupe + 1]) - enDb(s0[0]);
+    }
+    return true;
+}
+
+bool equilibrerNiveaux(Travail& t, Proposition& p)
+{
+    const int n = (int) t.pistes.size();
+    t.gain.assign(n, 0.0);
+    for (std::vector<int>& liste : t.parFamille)
+        liste.clear();
+    double e[NB_FAMILLES] = {};
+    for (int i = 0; i < n; ++i)
+        if (t.active[i])
+        {
+            e[t.famille[i]] += puissance(t.rmsApres[i]);
+            t.parFamille[t.famille[i]].push_back(i);
+        }
+
+    const int* trouvee = std::find_if(std::begin(ORDRE_ANCRE), std::end(ORDRE_ANCRE), [&](int f) { return e[f] > 0.0; });
+    if (trouvee == std::end(ORDRE_ANCRE))
+    {
+        p.remarques.push_back(AUCUNE_PISTE);
+        return false;
+    }
+    const int ancre = *trouvee;
+
+    p.ancre = std::string(NOMS_ANCRE[ancre]) + " (";
+    for (std::size_t k = 0; k < t.parFamille[ancre].size(); ++k)
+        p.ancre += (k > 0 ? " + " : "") + t.pistes[t.parFamille[ancre][k]].nom;
+    p.ancre += ")";
+
+    // The kick's level as the anchor implies it.
+    const double reference = enDb(e[ancre]) - ecartAuKick((Famille) ancre, t.style);
+    for (int f = 0; f < NB_FAMILLES; ++f)
+    {
+        if (! (e[f] > 0.0))
+            continue;
+        t.rel[f] = enDb(e[f]) - reference;
+        t.g[f] = f == ancre ? 0.0 : appliquerIntensite(ecartAuKick((Famille) f, t.style) - t.rel[f], t.intensite);
+        for (int i : t.parFamille[f])
+            t.gain[i] = t.g[f];
+    }
+    t.ancreTexte = ancre;
+
+    if (t.styleMix == 0)
+        solveurEquilibre(t);
+    return true;
+}
+
+} // namespace tirvane::mixauto

@@ -1,0 +1,76 @@
+#pragma once
+
+// Instrument families of the automatic mix, and the pure name tests that
+// guess them. A track reaches the mix with nothing but its host name, so
+// these tables carry the whole guess. Standard library only.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+namespace tirvane::mixauto
+{
+
+// The numbering is fixed: every family table of the engine and of the
+// conductor is indexed by it.
+enum class Famille : int
+{
+    Kick = 0,
+    CaisseClaire = 1,
+    Charley = 2,
+    Basse = 3,
+    Sub = 4,
+    Voix = 5,
+    Choeurs = 6,
+    Solo = 7,
+    Accords = 8,
+    Effets = 9,
+    Batterie = 10,
+    Autre = 11,
+    BusSortie = 12,
+};
+
+constexpr int NB_FAMILLES = 13;
+
+extern const char* const NOMS_FAMILLES[NB_FAMILLES];
+extern const char* const NOMS_FAMILLES_TEXTE[NB_FAMILLES];
+// BusSortie is never an anchor: its entry is empty.
+extern const char* const NOMS_ANCRE[NB_FAMILLES];
+
+// Labels read through these functions fall back to "autre" for a value
+// outside the enumeration.
+const char* nomFamille(Famille f);
+const char* nomFamilleTexte(Famille f);
+
+// Keyword lists, lower case, tried in order.
+struct ListeMots
+{
+    const char* const* mots;
+    std::size_t nombre;
+
+    const char* const* begin() const { return mots; }
+    const char* const* end() const { return mots + nombre; }
+};
+
+extern const ListeMots MOTS_HORS_MIX;
+extern const ListeMots PREFIXES_HORS_MIX;
+extern const ListeMots MOTS_BATTERIE;
+extern const ListeMots MOTS_CHARLEY;
+extern const ListeMots MOTS_CYMBALES; // the first eight of MOTS_CHARLEY
+extern const ListeMots MOTS_CHOEURS;
+extern const ListeMots MOTS_VOIX;
+extern const ListeMots MOTS_EFFETS;
+extern const ListeMots MOTS_ACCORDS;
+extern const ListeMots MOTS_SOLO;
+
+// ASCII-only lowercasing: every byte of a multi-byte UTF-8 character is kept.
+std::string minusculeAscii(const std::string& texte);
+// True when any word occurs in texte as a byte substring.
+bool contient(const std::string& texte, const ListeMots& mots);
+bool contient(const std::string& texte, std::initializer_list<const char*> mots);
+
+bool horsMix(const std::string& nom);
+Famille familleDuNom(const std::string& nom);
+bool estUnTom(const std::string& nom);
+
+} // namespace tirvane::mixauto

@@ -1,0 +1,106 @@
+#pragma once
+
+// The mix proposal engine: from the solo measurements of every track and the
+// measurement of the whole mix, a per-track gain, EQ and compressor, one
+// common gain and the French texts that explain them. A pure function of its
+// arguments: no state, no framework type, safe from any thread.
+
+#include "analyse/Mesures.h"
+#include "mixauto/Familles.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tirvane::mixauto
+{
+
+// EQ of a track's volume-and-EQ plug-in: low cut (Hz, 0 = off), bell near
+// 300 Hz, bell near 3.5 kHz and a 10 kHz shelf (dB).
+struct EqPiste
+{
+    float coupeBas = 0.0f;
+    float boue = 0.0f;
+    float presence = 0.0f;
+    float air = 0.0f;
+};
+
+struct Piste
+{
+    std::string nom;
+    std::string nomComplet;
+    double fader = 0.0;
+    Mesures mesures;
+    Famille famille = Famille::Autre;
+    bool nuvorel = false;
+    EqPiste eqActuel;
+    double plageBas = -24.0;
+    double plageHaut = 12.0;
+    double volume = 0.0;
+    bool compActif = false;
+    bool instrumentForce = false;
+};
+
+struct Reglage
+{
+    int piste = 0;
+    double gain = 0.0;
+    std::string raison;
+    bool eqModifiee = false;
+    EqPiste eq;
+    bool compActive = false;
+    float compSeuil = -18.0f;
+    float compRatio = 4.0f;
+    float compAttaque = 10.0f;
+    float compRelache = 120.0f;
+    float reductionVisee = 0.0f;
+};
+
+struct Proposition
+{
+    std::vector<Reglage> reglagesPistes;
+    double volumeAvant = 0.0;
+    double volumeApres = 0.0;
+    std::vector<std::string> remarques;
+    int pisteSortie = -1;
+    int style = 4;
+    std::string ancre;
+    double decalage = 0.0;
+};
+
+// Styles: 0 automatic detection, 1 rap / trap, 2 électro, 3 orchestral,
+// 4 pop / variété, 5 rock. Names indexed by style - 1.
+constexpr int NB_STYLES = 5;
+extern const char* const NOMS_STYLES[NB_STYLES];
+
+// K-weighting gain of each zone, in dB.
+inline constexpr double PONDERATION_K[NB_BANDES] = { -4.0, -0.5, 0.0, 0.5, 3.5, 4.0 };
+
+// Learned distances to the kick in dB, one per group of families, in this
+// order: snare (1, 10), hats (2), bass (3, 4), voices (5, 6), music (7, 8, 9, 11).
+constexpr int NB_GROUPES_EQUILIBRE = 5;
+inline constexpr double CIBLES_EQUILIBRE[NB_GROUPES_EQUILIBRE] = { -10.1, -15.8, -0.3, -6.8, -9.2 };
+
+// Learned values: zone profiles of the voices (5..10), the music (11..16) and
+// the bass (17..22), and three width targets (30..32). Other slots are unused.
+constexpr int NB_EQUILIBRE_APPRIS = 33;
+extern const double EQUILIBRE_APPRIS[NB_EQUILIBRE_APPRIS];
+
+// Usual level of a family relative to the kick for a style (row 6: learned).
+double ecartAuKick(Famille f, int style);
+
+// Unweighted RMS level of a measurement, dB; -200 when its loudness is missing.
+double niveauRms(const Mesures& m);
+
+// Nearest multiple of 0.5, halves away from zero.
+double arrondiDemi(double x);
+
+// Mean power response of an EQ over each of the six zones, dB.
+std::array<double, NB_BANDES> reponseZones(const EqPiste& eq);
+
+// intensite: 0 or less light, 1 normal, other strong. styleMix: 0 automatic,
+// 1..5 chosen. plafondMaster and creteKick are NaN without master plug-ins.
+Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, int intensite, int styleMix,
+                     double plafondMaster, double creteKick);
+
+} // namespace tirvane::mixauto

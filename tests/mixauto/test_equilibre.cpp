@@ -1,0 +1,149 @@
+// Level balance toward the kick: table distances, strength rules, anchors and
+// the learned solver.
+
+#include "Fabrique.h"
+#include "mixauto/Calcul.h"
+
+#include <gtest/gtest.h>
+
+using namespace tirvane;
+using namespace tirvane::mixauto;
+using namespace essai;
+
+namespace
+{
+
+// Runs the steps up to the balance and keeps the working data for reading.
+struct Equilibre
+{
+    Equilibre(std::vector<Piste> p, int intensite, int styleMix) : pistes(std::move(p)), t(pistes, mix)
+    {
+        preparer(t, proposition, intensite, styleMix, NAN_, NAN_);
+        proposerEgalisation(t);
+        joue = equilibrerNiveaux(t, proposition);
+    }
+
+    std::vector<Piste> pistes;
+    Mesures mix = mesure(-10);
+    Travail t;
+    Proposition proposition;
+    bool joue = false;
+};
+
+double gainDe(const std::vector<Piste>& pistes, int intensite, int styleMix, int i)
+{
+    return Equilibre(pistes, intensite, styleMix).t.gain[i];
+}
+
+} // namespace
+
+TEST(Equilibre, LaCaisseClaireTropForteEnPop)
+{
+    // Same zones, so RMS levels differ as the loudness does: the snare is 4 dB over the kick, pop wants +1.
+    const std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20), piste("Snare", Famille::CaisseClaire, -16) };
+    const Equilibre normal(pistes, 1, 4);
+    EXPECT_NEAR(normal.t.rel[1], 4.0, 1e-9);
+    EXPECT_NEAR(normal.t.gain[1], -3.0, 1e-9);
+    EXPECT_EQ(normal.t.gain[0], 0.0);
+    EXPECT_EQ(normal.proposition.ancre, "le kick (Kick)");
+    EXPECT_EQ(gainDe(pistes, 0, 4, 1), 0.0);
+    EXPECT_NEAR(gainDe(pistes, 2, 4, 1), -3.0, 1e-9);
+}
+
+TEST(Equilibre, ForceSelonLIntensite)
+{
+    // Pop wants the voice 3 dB over the kick: at -5 it is 8 dB too quiet, at +11 8 dB too loud.
+    const double cas[][4] = { { -25, 3, 6, 6 }, { -9, -4, -8, -8 } };
+    for (const auto& c : cas)
+    {
+        const std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20), piste("Vox", Famille::Voix, c[0]) };
+        for (int intensite = 0; intensite <= 2; ++intensite)
+            EXPECT_NEAR(gainDe(pistes, intensite, 4, 1), c[1 + intensite], 1e-9) << c[0] << " / " << intensite;
+    }
+}
+
+TEST(Equilibre, SansKickLaCaisseClaireSertDAncre)
+{
+    const std::vector<Piste> pistes = { piste("Bass", Famille::Basse, -20), piste("Snare", Famille::CaisseClaire, -16),
+                                        piste("Snare 2", Famille::CaisseClaire, -30) };
+    const Equilibre e(pistes, 1, 4);
+    EXPECT_EQ(e.proposition.ancre, "caisse claire / batterie (Snare + Snare 2)");
+    EXPECT_EQ(e.t.ancreTexte, 1);
+    EXPECT_EQ(e.t.gain[1], 0.0);
+    // The snare implies a kick 1 dB under it; the bass sits 2 dB under where pop wants it.
+    EXPECT_NEAR(e.t.rel[3], -20.0 - (10.0 * std::log10(std::pow(10.0, -1.6) + 1e-3) - 1.0), 1e-9);
+    EXPECT_NEAR(e.t.gain[0], -1.0 - e.t.rel[3], 1e-9);
+}
+
+TEST(Equilibre, SansFamilleDAncreRienNeJoue)
+{
+    const std::vector<Piste> pistes = { piste("Hats", Famille::Charley, -20), piste("Bvox", Famille::Choeurs, -18),
+                                        piste("Riser", Famille::Effets, -22) };
+    const Proposition p = proposer(pistes, mesure(-12), 1, 0, NAN_, NAN_);
+    EXPECT_TRUE(p.reglagesPistes.empty());
+    EXPECT_EQ(p.ancre, "");
+    EXPECT_EQ(p.decalage, 0.0);
+    EXPECT_EQ(p.volumeAvant, 0.0);
+    EXPECT_EQ(p.remarques, std::vector<std::string> { "Aucune piste écoutée ne joue sur ce passage : rien à régler." });
+}
+
+TEST(Solveur, KickEtBasseSeulement)
+{
+    // Flat kick: its low-end channel holds a third of its power. The bass converges 0.3 dB under it.
+    const std::vector<Piste> pistes = { piste("Kick", Famille::Kick, -20), piste("Bass", Famille::Basse, -20) };
+    const double attendu = 10.0 * std::log10(1.0 / 3.0) - 0.3;
+    const Equilibre normal(pistes, 1, 0);
+    EXPECT_NEAR(normal.t.gain[1], attendu, 1e-9);
+    EXPECT_EQ(normal.t.gain[0], 0.0);
+    EXPECT_NEAR(normal.t.rel[3], -10.0 * std::log10(1.0 / 3.0), 1e-9);
+    EXPECT_EQ(normal.t.ancreTexte, 0);
+    // The converged value then passes through the strength rule.
+    EXPECT_NEAR(gainDe(pistes, 0, 0, 1), attendu + 4.0, 1e-9);
+}
+
+TEST(Solveur, LeGroupeBatterieCoupleSesCanaux)
+{
+    const Zones caisse = { -20, -15, -6, -3, -6, -15 };
+    const Zones charley = { -40, -40, -30, -15, -8, -2 };
+    const std::vector<Piste> pistes = {
+        piste("Kick", Famille::Kick, -22),
+        piste("Snare", Famille::CaisseClaire, -12, MOINS_INFINI, caisse),
+        piste("Hats", Famille::Charley, -14, MOINS_INFINI, charley),
+    };
+    const Equilibre e(pistes, 2, 0);
+    const double gCaisse = e.t.gain[1], gCharley = e.t.gain[2];
+    ASSERT_LT(gCaisse, -0.5);
+    ASSERT_LT(gCharley, -0.5);
+
+    // With the gains applied, every drum track's low end counts in the kick's channel.
+    double s[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double* b = pistes[i].mesures.bandes;
+        double z[6], total = 0.0;
+        for (int k = 0; k < 6; ++k)
+            total += z[k] = std::pow(10.0, b[k] / 10.0);
+        const double p = std::pow(10.0, (niveauRms(pistes[i].mesures) + e.t.gain[i]) / 10.0);
+        s[0] += p * (z[0] + z[1]) / total;
+        if (i > 0)
+        {
+            s[1] += p * (z[2] + z[3] + z[4]) / total;
+            s[2] += p * z[5] / total;
+        }
+    }
+    EXPECT_NEAR(10.0 * std::log10(s[1] / s[0]), CIBLES_EQUILIBRE[0], 0.01);
+    EXPECT_NEAR(10.0 * std::log10(s[2] / s[0]), CIBLES_EQUILIBRE[1], 0.01);
+}
+
+TEST(Solveur, SansKickLaTableDuStyleDevine)
+{
+    // No kick: the detected style's row sets the gain (pop: bass 1 dB under the kick the snare implies),
+    // while the text quotes the learned distance.
+    const std::vector<Piste> pistes = { piste("Bass", Famille::Basse, -20), piste("Snare", Famille::CaisseClaire, -16) };
+    const Proposition p = proposer(pistes, mesure(-14), 1, 0, NAN_, NAN_);
+    EXPECT_EQ(p.style, 4);
+    EXPECT_NEAR(gainDe(pistes, 1, 0, 0), 2.0, 1e-9);
+    ASSERT_FALSE(p.reglagesPistes.empty());
+    EXPECT_EQ(p.reglagesPistes[0].piste, 0);
+    EXPECT_EQ(p.reglagesPistes[0].raison, "basse à -3 dB RMS du kick, dans les mix pros appris -0");
+}
