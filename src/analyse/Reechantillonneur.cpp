@@ -131,4 +131,63 @@ void Reechantillonneur::traiter(const float* source, int n, std::vector<float>& 
     nbSorties = sorties;
 }
 
+void Reechantillonneur::traiterPaire(Reechantillonneur& g, Reechantillonneur& d, const float* sourceG,
+                                     const float* sourceD, int n, std::vector<float>& destinationG,
+                                     std::vector<float>& destinationD)
+{
+    const bool enPas = g.facteurHaut == d.facteurHaut && g.facteurBas == d.facteurBas
+                       && g.coefsParPhase == d.coefsParPhase && g.nbEntrees == d.nbEntrees
+                       && g.nbSorties == d.nbSorties && g.indexHistorique == d.indexHistorique
+                       && g.historique.size() == d.historique.size();
+    const int T = g.coefsParPhase;
+    if (! enPas || n <= 0 || g.historique.size() < (size_t) 2 * T || g.coefficientsDoubles.empty())
+    {
+        g.traiter(sourceG, n, destinationG);
+        d.traiter(sourceD, n, destinationD);
+        return;
+    }
+
+    const int L = g.facteurHaut;
+    const std::int64_t M = g.facteurBas;
+    const std::int64_t produit = g.nbSorties * M;
+    std::int64_t instant = produit / L;
+    int phase = (int) (produit % L);
+    const std::int64_t pasEntier = M / L;
+    const int pasReste = (int) (M % L);
+    const int demi = T / 2;
+
+    float* histG = g.historique.data();
+    float* histD = d.historique.data();
+    const double* table = g.coefficientsDoubles.data();
+    int index = g.indexHistorique;
+    std::int64_t j = g.nbEntrees;
+    std::int64_t sorties = g.nbSorties;
+
+    for (int i = 0; i < n; ++i, ++j)
+    {
+        histG[index] = histG[index + T] = sourceG[i];
+        histD[index] = histD[index + T] = sourceD[i];
+        index = index + 1 == T ? 0 : index + 1;
+
+        while (instant + demi <= j)
+        {
+            double yg, yd;
+            vectoriel::produitScalaireDouble(histG + index, histD + index, table + (size_t) phase * T, T, yg, yd);
+            destinationG.push_back((float) yg);
+            destinationD.push_back((float) yd);
+            ++sorties;
+            instant += pasEntier;
+            phase += pasReste;
+            if (phase >= L)
+            {
+                phase -= L;
+                ++instant;
+            }
+        }
+    }
+    g.indexHistorique = d.indexHistorique = index;
+    g.nbEntrees = d.nbEntrees = j;
+    g.nbSorties = d.nbSorties = sorties;
+}
+
 } // namespace tirvane

@@ -26,6 +26,12 @@ double produitSimple(const float* a, const double* b, int n)
     return (s0 + s1) + (s2 + s3);
 }
 
+void produitDoubleSimple(const float* a, const float* c, const double* b, int n, double& ya, double& yc)
+{
+    ya = produitSimple(a, b, n);
+    yc = produitSimple(c, b, n);
+}
+
 double carresSimple(const float* x, std::int64_t n)
 {
     double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
@@ -86,21 +92,44 @@ __attribute__((target("avx2,fma"))) double somme4(__m256d v)
     return _mm_cvtsd_f64(_mm_add_sd(deux, _mm_unpackhi_pd(deux, deux)));
 }
 
+// The same order of additions as produitDoubleLarge, so one channel alone
+// and a pair give identical outputs.
 __attribute__((target("avx2,fma"))) double produitLarge(const float* a, const double* b, int n)
 {
-    __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
-    __m256d s2 = _mm256_setzero_pd(), s3 = _mm256_setzero_pd();
+    __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
     int k = 0;
-    for (; k + 16 <= n; k += 16)
+    for (; k + 8 <= n; k += 8)
     {
-        s0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k)), _mm256_loadu_pd(b + k), s0);
-        s1 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k + 4)), _mm256_loadu_pd(b + k + 4), s1);
-        s2 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k + 8)), _mm256_loadu_pd(b + k + 8), s2);
-        s3 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k + 12)), _mm256_loadu_pd(b + k + 12), s3);
+        a0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k)), _mm256_loadu_pd(b + k), a0);
+        a1 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k + 4)), _mm256_loadu_pd(b + k + 4), a1);
     }
     for (; k < n; k += 4)
-        s0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k)), _mm256_loadu_pd(b + k), s0);
-    return somme4(_mm256_add_pd(_mm256_add_pd(s0, s1), _mm256_add_pd(s2, s3)));
+        a0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k)), _mm256_loadu_pd(b + k), a0);
+    return somme4(_mm256_add_pd(a0, a1));
+}
+
+__attribute__((target("avx2,fma"))) void produitDoubleLarge(const float* a, const float* c, const double* b, int n,
+                                                            double& ya, double& yc)
+{
+    __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+    __m256d c0 = _mm256_setzero_pd(), c1 = _mm256_setzero_pd();
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        const __m256d b0 = _mm256_loadu_pd(b + k), b1 = _mm256_loadu_pd(b + k + 4);
+        a0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k)), b0, a0);
+        a1 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k + 4)), b1, a1);
+        c0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(c + k)), b0, c0);
+        c1 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(c + k + 4)), b1, c1);
+    }
+    for (; k < n; k += 4)
+    {
+        const __m256d b0 = _mm256_loadu_pd(b + k);
+        a0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(a + k)), b0, a0);
+        c0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(c + k)), b0, c0);
+    }
+    ya = somme4(_mm256_add_pd(a0, a1));
+    yc = somme4(_mm256_add_pd(c0, c1));
 }
 
 __attribute__((target("avx2,fma"))) double carresLarge(const float* x, std::int64_t n)
@@ -194,29 +223,40 @@ bool detecter()
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-const bool LARGE = detecter();
+const bool LARGE_DISPONIBLE = detecter();
 
 #else
 
-const bool LARGE = false;
+const bool LARGE_DISPONIBLE = false;
 
 #endif
+
+bool cheminLarge = LARGE_DISPONIBLE; // the path in use
 
 } // namespace
 
 double produitScalaire(const float* a, const double* b, int n)
 {
 #ifdef TIRVANE_X86
-    if (LARGE)
+    if (cheminLarge)
         return produitLarge(a, b, n);
 #endif
     return produitSimple(a, b, n);
 }
 
+void produitScalaireDouble(const float* a, const float* c, const double* b, int n, double& ya, double& yc)
+{
+#ifdef TIRVANE_X86
+    if (cheminLarge)
+        return produitDoubleLarge(a, c, b, n, ya, yc);
+#endif
+    produitDoubleSimple(a, c, b, n, ya, yc);
+}
+
 double sommeCarres(const float* x, std::int64_t n)
 {
 #ifdef TIRVANE_X86
-    if (LARGE)
+    if (cheminLarge)
         return carresLarge(x, n);
 #endif
     return carresSimple(x, n);
@@ -225,7 +265,7 @@ double sommeCarres(const float* x, std::int64_t n)
 void papillons(double* ar, double* ai, double* br, double* bi, const double* wr, const double* wi, int h)
 {
 #ifdef TIRVANE_X86
-    if (LARGE)
+    if (cheminLarge)
         return papillonsLarge(ar, ai, br, bi, wr, wi, h);
 #endif
     papillonsSimple(ar, ai, br, bi, wr, wi, h);
@@ -234,7 +274,7 @@ void papillons(double* ar, double* ai, double* br, double* bi, const double* wr,
 double creteCatmullRom(const float* x, int n)
 {
 #ifdef TIRVANE_X86
-    if (LARGE)
+    if (cheminLarge)
         return creteLarge(x, n);
 #endif
     return creteSimple(x, n);
@@ -242,7 +282,12 @@ double creteCatmullRom(const float* x, int n)
 
 bool largeDisponible()
 {
-    return LARGE;
+    return cheminLarge;
+}
+
+void utiliserLarge(bool oui)
+{
+    cheminLarge = oui && LARGE_DISPONIBLE;
 }
 
 } // namespace tirvane::vectoriel

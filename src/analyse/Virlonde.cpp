@@ -184,11 +184,11 @@ void Virlonde::ajouter(const float* gauche, const float* droite, int n)
         const int m = std::min(TRONCON_ENTREE, n - debut);
         sortieG.clear();
         sortieD.clear();
-        reechG.traiter(gauche + debut, m, sortieG);
-        if (deux)
-            reechD.traiter(droite + debut, m, sortieD);
-        else if (canaux == 2)
-            reechD.traiter(gauche + debut, m, sortieD); // keeps both histories in step
+        if (canaux == 2) // without right samples the right resampler takes the left ones, to stay in step
+            Reechantillonneur::traiterPaire(reechG, reechD, gauche + debut, (deux ? droite : gauche) + debut, m, sortieG,
+                                            sortieD);
+        else
+            reechG.traiter(gauche + debut, m, sortieG);
         ajouterInterne(sortieG.data(), deux ? sortieD.data() : nullptr, (int) sortieG.size());
     }
 }

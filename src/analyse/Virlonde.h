@@ -91,6 +91,7 @@ private:
     void fermerBloc();
     void fermerFenetre();
     void pasSpectral();
+    void etagesFFT(double* xr, double* xi) const;
     double sommeAnneauK(std::int64_t longueur) const;
     void remplirStereo(Mesures& m, const double* s, bool exigeMilieu) const;
 
@@ -100,7 +101,7 @@ private:
     Reechantillonneur reechG, reechD;
     std::vector<float> sortieG, sortieD;
     std::vector<double> cosinus, sinus;
-    std::vector<std::uint32_t> echangesFFT; // bit-reversal pairs of the transform
+    std::vector<std::uint32_t> inversionBits; // bit-reversed index of every position of the transform
     double frequenceInterne = 48000;
     int canaux = 2;
     Biquad filtresK[4]; // stage 1 left, stage 1 right, stage 2 left, stage 2 right
