@@ -126,3 +126,27 @@ TEST(Reechantillonneur, FacteursHorsLimitesRefuses)
     r.traiter(x, -5, y);
     EXPECT_TRUE(y.empty());
 }
+
+TEST(Reechantillonneur, UnePaireDonneLesSortiesDeDeuxCanauxSepares)
+{
+    essai::Alea alea(4);
+    std::vector<float> g(9000), d(9000);
+    for (std::size_t i = 0; i < g.size(); ++i)
+    {
+        g[i] = (float) alea.bruit();
+        d[i] = (float) alea.bruit();
+    }
+    Reechantillonneur pg, pd;
+    pg.preparer(160, 147);
+    pd.preparer(160, 147);
+    std::vector<float> sg, sd;
+    for (std::size_t i = 0; i < g.size();)
+    {
+        const int n = std::min<int>((int) (alea.suivant() % 900), (int) (g.size() - i));
+        Reechantillonneur::traiterPaire(pg, pd, g.data() + i, d.data() + i, n, sg, sd);
+        i += (std::size_t) n;
+    }
+    EXPECT_EQ(sg, toutDUnCoup(160, 147, g));
+    EXPECT_EQ(sd, toutDUnCoup(160, 147, d));
+    EXPECT_EQ(pd.nbSorties, pg.nbSorties);
+}
