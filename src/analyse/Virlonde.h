@@ -38,6 +38,9 @@ class Virlonde
 public:
     static constexpr double FREQUENCE_MIN = 1000.0;
     static constexpr double FREQUENCE_MAX = 768000.0;
+    // ajouter resamples this many inputs at a time, so the output vectors
+    // never outgrow what preparer reserved.
+    static constexpr int TRONCON_ENTREE = 2048;
 
     struct Biquad
     {
@@ -62,7 +65,8 @@ public:
                         double diviseur) const;
 
     bool estPret() const { return pret; }
-    double frequenceEntreeHz() const { return frequenceEntree; }
+    // The prepared input rate; 0 while unprepared (nothing to publish).
+    double frequenceEntreeHz() const { return pret ? frequenceEntree : 0.0; }
     double frequenceInterneHz() const { return frequenceInterne; }
     bool reechantillonne() const { return reechantillonner; }
     int nombreCanaux() const { return canaux; }

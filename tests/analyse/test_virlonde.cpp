@@ -82,6 +82,7 @@ TEST(Virlonde, FrequencesRefuseesLaissentLeMoteurSansMesure)
         ASSERT_TRUE(m.preparer(48000, 2));
         EXPECT_FALSE(m.preparer(f, 2)) << f;
         EXPECT_FALSE(m.estPret()) << f;
+        EXPECT_EQ(m.frequenceEntreeHz(), 0.0) << f; // nothing to publish a rate for
         const auto x = essai::sinus(48000, 997, 0.1, 48000);
         m.ajouter(x.data(), x.data(), (int) x.size());
         m.ajouterInterne(x.data(), x.data(), (int) x.size());
