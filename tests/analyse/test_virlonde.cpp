@@ -142,6 +142,20 @@ TEST(Virlonde, SinusDe997HzA20dBFS)
     EXPECT_NEAR(paire.morceau().facteurCrete, 0.0, 0.1);
 }
 
+TEST(Virlonde, PonderationJusteAToutesLesFrequences)
+{
+    // Computed weighting (any rate but 48 kHz), the fixed 48 kHz one, and the
+    // resampled rates all read a 997 Hz sine at −20 dBFS on both channels as −20.
+    for (double fs : { 44100.5, 47999.7, 96000.0, 192000.0, 8000.0, 44100.0, 32000.5, 22050.0 })
+    {
+        const auto x = essai::sinus(fs, 997, essai::dBversLineaire(-20), (std::size_t) (fs * 4));
+        Virlonde m;
+        m.preparer(fs, 2);
+        nourrir(m, x, &x);
+        EXPECT_NEAR(m.morceau().lufs, -20.0, 0.05) << fs;
+    }
+}
+
 TEST(Virlonde, SilenceNumerique)
 {
     Virlonde m;
