@@ -9,10 +9,11 @@
 //  - build it once when the thread starts (it is unprepared: nothing is
 //    measured and both records read as default Mesures);
 //  - preparer(hostRate, channels) at every new prepare of the host; it
-//    allocates everything the feeding needs and clears the measurement.
-//    It returns false for a rate outside 1 000–768 000 Hz (or one whose
-//    analysis rate cannot hold the loudness weighting): the engine is then
-//    unprepared until the next successful preparer;
+//    allocates everything the feeding needs and clears the measurement
+//    (a rate of 0 or below is taken as 48 kHz). It returns false, and
+//    estPret() reads false, for a rate outside 1 000–768 000 Hz or one whose
+//    analysis rate cannot hold the loudness weighting: the engine then takes
+//    no samples and publishes default records until a preparer succeeds;
 //  - ajouter(left, right, n) with the samples taken from the ring, any
 //    block size; right may be null (one channel). Feeding never allocates,
 //    except when the block lists outgrow the hour they reserve;
@@ -57,7 +58,10 @@ public:
     // full walk over a list, as the whole-piece record would compute it.
     static std::pair<double, std::vector<int>> gating(const std::vector<double>& carres, double relatif);
 
+    // Everything since the last reset.
     Mesures morceau() const;
+    // The live record: latest short-term (else momentary) loudness, peaks of
+    // about the last 3 s, stereo sums and spectra smoothed over about 3 s.
     Mesures direct() const;
 
     void fft(std::vector<double>& re, std::vector<double>& im) const;
