@@ -57,12 +57,20 @@ TEST(StereoSpectre, GaucheOpposeeADroite)
     std::vector<float> oppose(g.size());
     for (std::size_t i = 0; i < g.size(); ++i)
         oppose[i] = -g[i];
-    const Mesures r = mesurer(48000, 2, g, &oppose);
+    Virlonde m;
+    m.preparer(48000, 2);
+    m.ajouter(g.data(), oppose.data(), (int) g.size());
+    const Mesures r = m.morceau();
     EXPECT_NEAR(r.correlation, -1.0, 1e-12);
     EXPECT_TRUE(r.stereo);
     EXPECT_GT(r.largeur, 100.0); // no mid at all
     for (int z = 0; z < NB_BANDES; ++z)
         EXPECT_GT(r.bandesLaterales[z], 100.0) << z; // side against an empty mid, unfloored above
+    // The live record wants some mid before it calls anything stereo.
+    const Mesures live = m.direct();
+    EXPECT_FALSE(live.stereo);
+    EXPECT_TRUE(std::isinf(live.largeur));
+    EXPECT_NEAR(live.correlation, -1.0, 1e-12);
 }
 
 TEST(StereoSpectre, CoteEtMilieuSepares)
