@@ -133,6 +133,24 @@ void vitesse()
     }
 }
 
+// Without AVX2 (older x86-64, ARM) the engine runs its plain loops.
+void vitesseSansVecteurs()
+{
+    if (! tirvane::vectoriel::largeDisponible())
+        return;
+    tirvane::vectoriel::utiliserLarge(false);
+    std::printf("\nSame engine on its plain loops (a processor without AVX2):\n");
+    for (double fs : { 44100.0, 48000.0 })
+    {
+        std::vector<float> g, d;
+        essai::programme(fs, SECONDES, 7, g, d);
+        tirvane::Mesures m;
+        const double t = mesurerMoteur(fs, g, d, m);
+        std::printf("%9.0f | %14.4f %9.0f | integrated %.3f LUFS\n", fs, 1000.0 * t / SECONDES, SECONDES / t, m.lufs);
+    }
+    tirvane::vectoriel::utiliserLarge(true);
+}
+
 // The plain walk that the incremental gates replace.
 void morceauDirect(const Virlonde& moteur, double& lufs, double& lra)
 {
@@ -201,6 +219,7 @@ int main(int argc, char** argv)
     // "--vitesse" alone skips the long pieces (four hours of audio to feed).
     const bool vitesseSeule = argc > 1 && std::string(argv[1]) == "--vitesse";
     vitesse();
+    vitesseSansVecteurs();
     if (! vitesseSeule)
         coutMorceau();
     return 0;

@@ -84,39 +84,36 @@ std::int64_t Reechantillonneur::sortiesMax(int n) const
     return (std::int64_t) n * facteurHaut / facteurBas + 2;
 }
 
-void Reechantillonneur::traiter(const float* source, int n, std::vector<float>& destination)
+namespace
 {
-    const int T = coefsParPhase;
-    if (n <= 0 || historique.size() < (size_t) 2 * T || coefficientsDoubles.empty())
-        return;
-
-    const int L = facteurHaut;
-    const std::int64_t M = facteurBas;
-    // Output d stands for input instant d·M/L: keep its whole part and its
-    // phase as running values instead of dividing for every output.
-    const std::int64_t produit = nbSorties * M;
+// The walk shared by one channel and a pair: for every input, `ecrire`
+// stores it at the history position given; for every output it completes,
+// `emettre` gets the start of the window (oldest sample) and the phase.
+// Output d stands for input instant d·M/L: its whole part and its phase are
+// kept as running values instead of dividing for every output.
+template <typename Ecrire, typename Emettre>
+void parcourir(Reechantillonneur& r, int n, Ecrire ecrire, Emettre emettre)
+{
+    const int T = r.coefsParPhase;
+    const int L = r.facteurHaut;
+    const std::int64_t M = r.facteurBas;
+    const std::int64_t produit = r.nbSorties * M;
     std::int64_t instant = produit / L;
     int phase = (int) (produit % L);
     const std::int64_t pasEntier = M / L;
     const int pasReste = (int) (M % L);
     const int demi = T / 2;
-
-    float* hist = historique.data();
-    const double* table = coefficientsDoubles.data();
-    std::int64_t j = nbEntrees;
-    std::int64_t sorties = nbSorties;
+    int index = r.indexHistorique;
+    std::int64_t j = r.nbEntrees;
+    std::int64_t sorties = r.nbSorties;
 
     for (int i = 0; i < n; ++i, ++j)
     {
-        const float x = source[i];
-        hist[indexHistorique] = x;
-        hist[indexHistorique + T] = x;
-        indexHistorique = indexHistorique + 1 == T ? 0 : indexHistorique + 1;
-
+        ecrire(i, index);
+        index = index + 1 == T ? 0 : index + 1;
         while (instant + demi <= j)
         {
-            const double y = vectoriel::produitScalaire(hist + indexHistorique, table + (size_t) phase * T, T);
-            destination.push_back((float) y);
+            emettre(index, phase);
             ++sorties;
             instant += pasEntier;
             phase += pasReste;
@@ -127,8 +124,66 @@ void Reechantillonneur::traiter(const float* source, int n, std::vector<float>& 
             }
         }
     }
-    nbEntrees = j;
-    nbSorties = sorties;
+    r.indexHistorique = index;
+    r.nbEntrees = j;
+    r.nbSorties = sorties;
+}
+
+bool pretATraiter(const Reechantillonneur& r)
+{
+    return r.historique.size() >= (size_t) 2 * r.coefsParPhase
+           && r.coefficientsDoubles.size() >= (size_t) r.facteurHaut * r.coefsParPhase;
+}
+} // namespace
+
+void Reechantillonneur::traiter(const float* source, int n, std::vector<float>& destination)
+{
+    if (n <= 0 || ! pretATraiter(*this))
+        return;
+    const int T = coefsParPhase;
+    float* hist = historique.data();
+    const double* table = coefficientsDoubles.data();
+    parcourir(
+        *this, n, [&](int i, int index) { hist[index] = hist[index + T] = source[i]; },
+        [&](int debut, int phase) {
+            destination.push_back((float) vectoriel::produitScalaire(hist + debut, table + (size_t) phase * T, T));
+        });
+}
+
+void Reechantillonneur::traiterPaire(Reechantillonneur& g, Reechantillonneur& d, const float* sourceG,
+                                     const float* sourceD, int n, std::vector<float>& destinationG,
+                                     std::vector<float>& destinationD)
+{
+    const bool enPas = g.facteurHaut == d.facteurHaut && g.facteurBas == d.facteurBas
+                       && g.coefsParPhase == d.coefsParPhase && g.nbEntrees == d.nbEntrees
+                       && g.nbSorties == d.nbSorties && g.indexHistorique == d.indexHistorique;
+    if (! enPas || ! pretATraiter(g) || ! pretATraiter(d))
+    {
+        g.traiter(sourceG, n, destinationG);
+        d.traiter(sourceD, n, destinationD);
+        return;
+    }
+    if (n <= 0)
+        return;
+    const int T = g.coefsParPhase;
+    float* histG = g.historique.data();
+    float* histD = d.historique.data();
+    const double* table = g.coefficientsDoubles.data();
+    parcourir(
+        g, n,
+        [&](int i, int index) {
+            histG[index] = histG[index + T] = sourceG[i];
+            histD[index] = histD[index + T] = sourceD[i];
+        },
+        [&](int debut, int phase) {
+            double yg, yd;
+            vectoriel::produitScalaireDouble(histG + debut, histD + debut, table + (size_t) phase * T, T, yg, yd);
+            destinationG.push_back((float) yg);
+            destinationD.push_back((float) yd);
+        });
+    d.indexHistorique = g.indexHistorique;
+    d.nbEntrees = g.nbEntrees;
+    d.nbSorties = g.nbSorties;
 }
 
 } // namespace tirvane

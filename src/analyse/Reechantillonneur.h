@@ -34,6 +34,11 @@ struct Reechantillonneur
 
     void remettreAZero();
 
+    // Two channels fed the same counts in step: one pass over the table for
+    // both, with the very outputs of two separate calls.
+    static void traiterPaire(Reechantillonneur& g, Reechantillonneur& d, const float* sourceG, const float* sourceD,
+                             int n, std::vector<float>& destinationG, std::vector<float>& destinationD);
+
     // Upper bound of the outputs that n more inputs can give.
     std::int64_t sortiesMax(int n) const;
 };

@@ -16,6 +16,9 @@ namespace tirvane::vectoriel
 // Σ a[k]·b[k], k < n, accumulated in double; n is a multiple of 4.
 double produitScalaire(const float* a, const double* b, int n);
 
+// The same for two channels that share one table: Σ a[k]·b[k] and Σ c[k]·b[k].
+void produitScalaireDouble(const float* a, const float* c, const double* b, int n, double& ya, double& yc);
+
 // Σ x[k]², k < n, accumulated in double.
 double sommeCarres(const float* x, std::int64_t n);
 
@@ -30,5 +33,9 @@ double creteCatmullRom(const float* x, int n);
 
 // true when the wide path is in use (printed by the benchmark).
 bool largeDisponible();
+
+// Tests run both paths on one machine: false forces the plain loops, true
+// goes back to what the processor offers. Not for use while feeding.
+void utiliserLarge(bool oui);
 
 } // namespace tirvane::vectoriel

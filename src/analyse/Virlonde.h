@@ -9,10 +9,11 @@
 //  - build it once when the thread starts (it is unprepared: nothing is
 //    measured and both records read as default Mesures);
 //  - preparer(hostRate, channels) at every new prepare of the host; it
-//    allocates everything the feeding needs and clears the measurement.
-//    It returns false for a rate outside 1 000–768 000 Hz (or one whose
-//    analysis rate cannot hold the loudness weighting): the engine is then
-//    unprepared until the next successful preparer;
+//    allocates everything the feeding needs and clears the measurement
+//    (a rate of 0 or below is taken as 48 kHz). It returns false, and
+//    estPret() reads false, for a rate outside 1 000–768 000 Hz or one whose
+//    analysis rate cannot hold the loudness weighting: the engine then takes
+//    no samples and publishes default records until a preparer succeeds;
 //  - ajouter(left, right, n) with the samples taken from the ring, any
 //    block size; right may be null (one channel). Feeding never allocates,
 //    except when the block lists outgrow the hour they reserve;
@@ -38,6 +39,9 @@ class Virlonde
 public:
     static constexpr double FREQUENCE_MIN = 1000.0;
     static constexpr double FREQUENCE_MAX = 768000.0;
+    // ajouter resamples this many inputs at a time, so the output vectors
+    // never outgrow what preparer reserved.
+    static constexpr int TRONCON_ENTREE = 2048;
 
     struct Biquad
     {
@@ -54,7 +58,10 @@ public:
     // full walk over a list, as the whole-piece record would compute it.
     static std::pair<double, std::vector<int>> gating(const std::vector<double>& carres, double relatif);
 
+    // Everything since the last reset.
     Mesures morceau() const;
+    // The live record: latest short-term (else momentary) loudness, peaks of
+    // about the last 3 s, stereo sums and spectra smoothed over about 3 s.
     Mesures direct() const;
 
     void fft(std::vector<double>& re, std::vector<double>& im) const;
@@ -62,7 +69,8 @@ public:
                         double diviseur) const;
 
     bool estPret() const { return pret; }
-    double frequenceEntreeHz() const { return frequenceEntree; }
+    // The prepared input rate; 0 while unprepared (nothing to publish).
+    double frequenceEntreeHz() const { return pret ? frequenceEntree : 0.0; }
     double frequenceInterneHz() const { return frequenceInterne; }
     bool reechantillonne() const { return reechantillonner; }
     int nombreCanaux() const { return canaux; }
@@ -91,6 +99,7 @@ private:
     void fermerBloc();
     void fermerFenetre();
     void pasSpectral();
+    void etagesFFT(double* xr, double* xi) const;
     double sommeAnneauK(std::int64_t longueur) const;
     void remplirStereo(Mesures& m, const double* s, bool exigeMilieu) const;
 
@@ -100,7 +109,7 @@ private:
     Reechantillonneur reechG, reechD;
     std::vector<float> sortieG, sortieD;
     std::vector<double> cosinus, sinus;
-    std::vector<std::uint32_t> echangesFFT; // bit-reversal pairs of the transform
+    std::vector<std::uint32_t> inversionBits; // bit-reversed index of every position of the transform
     double frequenceInterne = 48000;
     int canaux = 2;
     Biquad filtresK[4]; // stage 1 left, stage 1 right, stage 2 left, stage 2 right

@@ -44,14 +44,11 @@ void Virlonde::preparerSpectre()
             cosinus[(size_t) (h - 1 + j)] = std::cos(-PI * j / h);
             sinus[(size_t) (h - 1 + j)] = std::sin(-PI * j / h);
         }
-    echangesFFT.clear();
+    // The spec'd counter walk of the bit reversal, recorded once.
+    inversionBits.assign((size_t) N, 0);
     for (int i = 0, j = 0; i < N - 1; ++i)
     {
-        if (i < j)
-        {
-            echangesFFT.push_back((std::uint32_t) i);
-            echangesFFT.push_back((std::uint32_t) j);
-        }
+        inversionBits[(size_t) i] = (std::uint32_t) j;
         int b = N / 2;
         while (j >= b)
         {
@@ -60,6 +57,7 @@ void Virlonde::preparerSpectre()
         }
         j += b;
     }
+    inversionBits[(size_t) N - 1] = (std::uint32_t) N - 1;
 }
 
 void Virlonde::fft(std::vector<double>& re, std::vector<double>& im) const
@@ -70,13 +68,21 @@ void Virlonde::fft(std::vector<double>& re, std::vector<double>& im) const
     double* xr = re.data();
     double* xi = im.data();
 
-    // The bit-reversal pairs were listed once by preparerSpectre.
-    for (std::size_t e = 0; e + 1 < echangesFFT.size(); e += 2)
+    for (int i = 0; i < N; ++i)
     {
-        std::swap(xr[echangesFFT[e]], xr[echangesFFT[e + 1]]);
-        std::swap(xi[echangesFFT[e]], xi[echangesFFT[e + 1]]);
+        const int j = (int) inversionBits[(size_t) i];
+        if (i < j)
+        {
+            std::swap(xr[i], xr[j]);
+            std::swap(xi[i], xi[j]);
+        }
     }
+    etagesFFT(xr, xi);
+}
 
+void Virlonde::etagesFFT(double* xr, double* xi) const
+{
+    const int N = tailleFFT;
     // First stage: the twiddle is exactly 1, so t is b itself.
     for (int i = 0; i < N; i += 2)
     {
@@ -101,15 +107,18 @@ void Virlonde::pasSpectral()
     const int demi = N / 2;
     const std::int64_t plusAncien = indexFFT;
     const bool deux = canaux == 2;
-    // Oldest sample first: the ring from indexFFT to its end, then its start.
+    // Oldest sample first, windowed, written straight to its bit-reversed
+    // place: the transform's permutation costs nothing more. Mid and side
+    // are both real, so one complex transform carries the two.
+    const std::uint32_t* inverse = inversionBits.data();
     for (int k = 0, p = (int) plusAncien; k < N; ++k, p = p + 1 == N ? 0 : p + 1)
     {
         const double w = fenetre[(size_t) k];
-        reelle[(size_t) k] = w * (double) anneauMilieu[(size_t) p];
-        // Mid and side are both real: one complex transform carries the two.
-        imaginaire[(size_t) k] = deux ? w * (double) anneauCote[(size_t) p] : 0.0;
+        const std::size_t q = inverse[k];
+        reelle[q] = w * (double) anneauMilieu[(size_t) p];
+        imaginaire[q] = deux ? w * (double) anneauCote[(size_t) p] : 0.0;
     }
-    fft(reelle, imaginaire);
+    etagesFFT(reelle.data(), imaginaire.data());
 
     const double a = lissage;
     const double* zr = reelle.data();

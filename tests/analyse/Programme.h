@@ -68,4 +68,19 @@ inline void programme(double fs, double secondes, std::uint64_t graine, std::vec
     }
 }
 
+// n samples of a sine; the phase in radians at sample 0.
+inline std::vector<float> sinus(double fs, double frequence, double amplitude, std::size_t n, double phase = 0.0)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = (float) (amplitude * std::sin(2 * pi * frequence * (double) i / fs + phase));
+    return x;
+}
+
+inline double dBversLineaire(double dB)
+{
+    return std::pow(10.0, dB / 20.0);
+}
+
 } // namespace essai

@@ -1,0 +1,200 @@
+#include "analyse/Vectoriel.h"
+#include "analyse/Virlonde.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Intake: resampling, then everything a sample feeds, run by run between
+// the events (block, window, transform hop) that close on its count.
+
+namespace tirvane
+{
+
+std::int64_t Virlonde::Rythme::suivant(std::int64_t c) const
+{
+    if (c < premier)
+        return premier;
+    return premier + ((c - premier) / pas + 1) * pas;
+}
+
+void Virlonde::ajouter(const float* gauche, const float* droite, int n)
+{
+    if (! pret || gauche == nullptr || n <= 0)
+        return;
+    if (! reechantillonner)
+    {
+        ajouterInterne(gauche, droite, n);
+        return;
+    }
+    const bool deux = canaux == 2 && droite != nullptr;
+    for (int debut = 0; debut < n; debut += TRONCON_ENTREE)
+    {
+        const int m = std::min(TRONCON_ENTREE, n - debut);
+        sortieG.clear();
+        sortieD.clear();
+        if (canaux == 2) // without right samples the right resampler takes the left ones, to stay in step
+            Reechantillonneur::traiterPaire(reechG, reechD, gauche + debut, (deux ? droite : gauche) + debut, m, sortieG,
+                                            sortieD);
+        else
+            reechG.traiter(gauche + debut, m, sortieG);
+        ajouterInterne(sortieG.data(), deux ? sortieD.data() : nullptr, (int) sortieG.size());
+    }
+}
+
+void Virlonde::ajouterInterne(const float* gauche, const float* droite, int n)
+{
+    if (! pret || gauche == nullptr || n <= 0)
+        return;
+    // With one channel, or no right samples, the right channel is the left.
+    const float* d = (canaux == 2 && droite != nullptr) ? droite : gauche;
+    const Rythme bloc { longueurBloc, pasBloc };
+    const Rythme fenetreCT { longueurFenetre, pasFenetre };
+    const Rythme saut { tailleFFT, pasFFT };
+
+    // Everything between two events is done stage by stage over the whole
+    // run; the events then fire in the order a sample-by-sample pass has.
+    int i = 0;
+    while (i < n)
+    {
+        const std::int64_t c = nbEchantillons;
+        const std::int64_t evenement = std::min({ bloc.suivant(c), fenetreCT.suivant(c), saut.suivant(c) });
+        const int m = (int) std::min<std::int64_t>(n - i, evenement - c);
+        traiterTroncon(gauche + i, d + i, m);
+        i += m;
+        const std::int64_t apres = nbEchantillons;
+        if (bloc.tombe(apres))
+            fermerBloc();
+        if (fenetreCT.tombe(apres))
+            fermerFenetre();
+        if (saut.tombe(apres))
+            pasSpectral();
+    }
+}
+
+void Virlonde::traiterTroncon(const float* gauche, const float* droite, int n)
+{
+    // Stereo sums and the mid/side rings of the spectrum.
+    double* sPiece = sommes;
+    double* sPas = sommesPas;
+    const std::int64_t N = tailleFFT;
+    float* milieu = anneauMilieu.data();
+    float* cote = anneauCote.data();
+    std::int64_t idx = indexFFT;
+    for (int i = 0; i < n; ++i)
+    {
+        const double l = gauche[i], r = droite[i];
+        const double m = (l + r) / 2.0, s = (l - r) / 2.0;
+        const double v[5] = { m * m, s * s, l * r, l * l, r * r };
+        for (int k = 0; k < 5; ++k)
+        {
+            sPiece[k] += v[k];
+            sPas[k] += v[k];
+        }
+        milieu[idx] = (float) m;
+        cote[idx] = (float) s;
+        idx = idx + 1 == N ? 0 : idx + 1;
+    }
+    indexFFT = idx;
+
+    ponderer(gauche, droite, n);
+    detecterCretes(gauche, droite, n);
+    nbEchantillons += n;
+}
+
+namespace
+{
+// Direct form I in double; the output is rounded to float by the caller.
+inline double biquad(Virlonde::Biquad& f, double x)
+{
+    const double y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
+    f.x2 = f.x1;
+    f.x1 = x;
+    f.y2 = f.y1;
+    f.y1 = y;
+    return y;
+}
+} // namespace
+
+void Virlonde::ponderer(const float* gauche, const float* droite, int n)
+{
+    // Both channels in one pass: their filter chains interleave in the pipeline.
+    Biquad g1 = filtresK[0], d1 = filtresK[1], g2 = filtresK[2], d2 = filtresK[3];
+    float* anneauG = anneauxK[0].data();
+    float* anneauD = anneauxK[1].data();
+    const bool deux = canaux == 2;
+    std::int64_t idx = indexK;
+    for (int i = 0; i < n; ++i)
+    {
+        anneauG[idx] = (float) biquad(g2, (float) biquad(g1, gauche[i]));
+        if (deux)
+            anneauD[idx] = (float) biquad(d2, (float) biquad(d1, droite[i]));
+        idx = idx + 1 == longueurFenetre ? 0 : idx + 1;
+    }
+    filtresK[0] = g1;
+    filtresK[1] = d1;
+    filtresK[2] = g2;
+    filtresK[3] = d2;
+    indexK = idx;
+}
+
+void Virlonde::detecterCretes(const float* gauche, const float* droite, int n)
+{
+    // Candidate of sample i: the Catmull-Rom cubic through the raw samples
+    // i−3..i, between i−2 and i−1 (a fourfold oversampling without a filter).
+    // The first three samples after a reset are never the end of a window.
+    const float* entrees[2] = { gauche, droite };
+    const int tete = std::min(n, 3);
+    const int premier = (int) std::max<std::int64_t>(0, 3 - nbEchantillons);
+    double maximum = 0;
+    for (int ch = 0; ch < canaux; ++ch)
+    {
+        float* h = historiqueCrete[ch];
+        const float* x = entrees[ch];
+        // The windows that still reach into the history.
+        float raccord[7] = { h[0], h[1], h[2], h[3] };
+        for (int i = 0; i < tete; ++i)
+            raccord[4 + i] = x[i];
+        if (premier < tete)
+            maximum = std::max(maximum, vectoriel::creteCatmullRom(raccord + premier + 1, tete + 3 - premier));
+        maximum = std::max(maximum, vectoriel::creteCatmullRom(x, n));
+        const float* fin = n >= 4 ? x + n - 4 : raccord + n;
+        std::copy(fin, fin + 4, h);
+    }
+    creteVraie = std::max(creteVraie, maximum);
+    creteCourante = std::max(creteCourante, maximum);
+}
+
+double Virlonde::sommeAnneauK(std::int64_t longueur) const
+{
+    // The last `longueur` weighted samples end just before indexK.
+    double total = 0;
+    for (int ch = 0; ch < canaux; ++ch)
+    {
+        const float* anneau = anneauxK[ch].data();
+        const std::int64_t debut = indexK - longueur;
+        double s;
+        if (debut >= 0)
+            s = vectoriel::sommeCarres(anneau + debut, longueur);
+        else
+            s = vectoriel::sommeCarres(anneau + longueurFenetre + debut, -debut)
+                + vectoriel::sommeCarres(anneau, indexK);
+        total += s / (double) longueur;
+    }
+    return total;
+}
+
+void Virlonde::fermerBloc()
+{
+    const double carre = sommeAnneauK(longueurBloc);
+    blocs.push_back(carre);
+    porteBlocs.ajouter(carre);
+}
+
+void Virlonde::fermerFenetre()
+{
+    const double carre = sommeAnneauK(longueurFenetre);
+    courtsTermes.push_back(carre);
+    porteCourtsTermes.ajouter(carre);
+}
+
+} // namespace tirvane
