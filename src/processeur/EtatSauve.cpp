@@ -96,6 +96,10 @@ public:
                 for (int i = 0; i < nb; ++i)
                     if (! interieur.valeur(profondeur + 1))
                         return false;
+                // The framework reads the elements and goes on from there, not
+                // from the stated end: bytes left over would be read unchecked.
+                if (interieur.reste() != 0)
+                    return false;
                 pos = finValeur;
                 return true;
             }

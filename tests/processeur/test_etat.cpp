@@ -62,6 +62,22 @@ TEST(Etat, AllerRetourGardeLesReglages)
     EXPECT_FALSE(arbre.hasProperty("reference")) << "pas de chemin sans référence";
 }
 
+TEST(Etat, LeControleLaissePasserToutArbreBienForme)
+{
+    // Every kind of value the framework writes, arrays within arrays and a
+    // child: the checks before reading must not refuse a well-formed state.
+    auto arbre = arbreDeBase();
+    juce::Array<juce::var> interieur { 2.5, juce::String::fromUTF8("é"), juce::var() };
+    juce::Array<juce::var> tableau { 1, (juce::int64) 1 << 40, true, juce::var(interieur), juce::var(juce::MemoryBlock("ab", 2)) };
+    arbre.setProperty("tableau", tableau, nullptr);
+    arbre.setProperty("vide", juce::var(), nullptr);
+    arbre.setProperty("binaire", juce::var(juce::MemoryBlock(300)), nullptr);
+    arbre.appendChild(juce::ValueTree("ENFANT").setProperty("x", 1.0, nullptr), nullptr);
+    const auto bloc = etatDe(arbre);
+    const auto relu = etatsauve::lireEtat(bloc.getData(), (int) bloc.getSize());
+    EXPECT_TRUE(relu.isEquivalentTo(arbre));
+}
+
 TEST(Etat, ValeursLuesEtBornees)
 {
     struct Cas
@@ -140,15 +156,20 @@ TEST(Etat, OctetsAbimesNeChangentRien)
         }
         blocs.push_back({ "imbrication profonde", etatDe(racine) });
     }
-    {
-        // A property whose array claims two billion elements.
+    // Our type with one property, modeVoix, whose value is the raw bytes given.
+    const auto avecValeurBrute = [](const char* valeur, size_t taille) {
         juce::MemoryBlock b("TIRVANE_VIRLONDE", 17);
         b.append("\x01\x01", 2);
         b.append("modeVoix", 9);
-        b.append("\x01\x06\x07\x04\xff\xff\xff\x7f", 8);
+        b.append(valeur, taille);
         b.append("\x00", 1);
-        blocs.push_back({ "tableau énorme", b });
-    }
+        return b;
+    };
+    // An array that claims two billion elements.
+    blocs.push_back({ "tableau énorme", avecValeurBrute("\x01\x06\x07\x04\xff\xff\xff\x7f", 8) });
+    // An empty array whose length hides four more bytes: the framework stops
+    // after the elements and reads those bytes as a child count.
+    blocs.push_back({ "tableau plus long que ses éléments", avecValeurBrute("\x01\x06\x07\x00\x03\xff\xff\x7f", 8) });
     {
         auto arbre = arbreDeBase();
         arbre.setProperty("reference", juce::String::repeatedString("x", 70000), nullptr);
