@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the threaded parts with ThreadSanitizer (build-tsan/) and runs their
-# tests: the processor with its analysis and reference threads, the network.
+# tests: the processor with its analysis and reference threads (also inside the
+# VST3 bundle that a test hosts), the network.
 # The allocation-counting real-time test replaces the allocator, which the
 # sanitizer owns, so it is left to the normal suite.
 set -euo pipefail
@@ -10,4 +11,9 @@ export QUENDRIL_BUILD="$racine/build-tsan"
 QUENDRIL_TYPE=RelWithDebInfo "$racine/scripts/construire.sh" -DQUENDRIL_TSAN=ON -DQUENDRIL_OUTILS=OFF
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cd "$QUENDRIL_BUILD"
-ctest --output-on-failure -j "$(nproc)" -R '^(FilAnalyse|Reference|Chef|Reseau|Trame|Pair|Hostile)' -E 'TempsReel'
+# Whole suite names: a test whose own name holds a word of the list (such as
+# FilAnalyse.PertesEnTempsReelEtEpoques) is neither caught nor dropped by it,
+# and a parameterised suite is named after its instantiation (Assauts/Hostile.*).
+ctest --output-on-failure -j "$(nproc)" \
+  -R '(^|/)(FilAnalyse|HoteVst3|Reference[A-Za-z]*|Chef[A-Za-z_]*|Echanges|Trame|Hostile)\.' \
+  -E '^TempsReel\.'
