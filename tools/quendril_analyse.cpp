@@ -51,27 +51,50 @@ juce::AudioBuffer<float> signalDeTest(double frequence)
     return tampon;
 }
 
-bool lireFichier(const juce::File& fichier, juce::AudioBuffer<float>& tampon, double& frequence, juce::String& erreur)
+// Where the audio comes from: a file, read block by block as a host streams
+// it (a long file never sits whole in memory), or the generated test mix.
+struct Source
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> lecteur(formats.createReaderFor(fichier));
-    if (lecteur == nullptr || lecteur->sampleRate < 1000.0 || lecteur->sampleRate > 768000.0
-        || lecteur->lengthInSamples <= 0 || lecteur->lengthInSamples > (juce::int64) 768000 * 3600 * 4)
+    std::unique_ptr<juce::AudioFormatReader> lecteur;
+    juce::AudioBuffer<float> signal;
+    double frequence = 48000.0;
+    int canaux = 2;
+    juce::int64 longueur = 0;
+
+    bool ouvrir(const juce::File& fichier, juce::String& erreur)
     {
-        erreur = "Format non reconnu : " + fichier.getFullPathName();
-        return false;
+        formats.registerBasicFormats();
+        lecteur.reset(formats.createReaderFor(fichier));
+        if (lecteur == nullptr || lecteur->sampleRate < 1000.0 || lecteur->sampleRate > 768000.0
+            || lecteur->lengthInSamples <= 0 || lecteur->numChannels < 1)
+        {
+            erreur = "Format non reconnu : " + fichier.getFullPathName();
+            return false;
+        }
+        frequence = lecteur->sampleRate;
+        canaux = (int) juce::jmin(2u, lecteur->numChannels);
+        longueur = lecteur->lengthInSamples;
+        return true;
     }
-    frequence = lecteur->sampleRate;
-    const int canaux = (int) juce::jmin(2u, lecteur->numChannels);
-    tampon.setSize(canaux, (int) lecteur->lengthInSamples);
-    if (! lecteur->read(&tampon, 0, (int) lecteur->lengthInSamples, 0, true, canaux > 1))
+
+    void generer()
     {
-        erreur = "Lecture du fichier interrompue.";
-        return false;
+        signal = signalDeTest(frequence);
+        longueur = signal.getNumSamples();
     }
-    return true;
-}
+
+    // The block's own size is the number of samples wanted from `debut`.
+    bool lire(juce::AudioBuffer<float>& bloc, juce::int64 debut)
+    {
+        const int n = bloc.getNumSamples();
+        if (lecteur != nullptr)
+            return lecteur->read(&bloc, 0, n, debut, true, canaux > 1);
+        for (int c = 0; c < canaux; ++c)
+            bloc.copyFrom(c, 0, signal, c, (int) debut, n);
+        return true;
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,23 +116,23 @@ int main(int argc, char** argv)
             chemin = arg;
     }
 
-    juce::AudioBuffer<float> audio;
-    double frequence = 48000.0;
+    Source source;
     if (chemin.isNotEmpty())
     {
         juce::String erreur;
-        if (! lireFichier(juce::File::getCurrentWorkingDirectory().getChildFile(chemin), audio, frequence, erreur))
+        if (! source.ouvrir(juce::File::getCurrentWorkingDirectory().getChildFile(chemin), erreur))
         {
             std::cerr << erreur << std::endl;
             return 1;
         }
     }
     else
-        audio = signalDeTest(frequence);
+        source.generer();
+    const double frequence = source.frequence;
 
     VirlondeProcessor processeur;
     VirlondeProcessor::BusesLayout disposition;
-    const auto canaux = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto canaux = source.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     disposition.inputBuses.add(canaux);
     disposition.outputBuses.add(canaux);
     processeur.setBusesLayout(disposition);
@@ -119,20 +142,24 @@ int main(int argc, char** argv)
     constexpr int BLOC = 512;
     processeur.prepareToPlay(frequence, BLOC);
 
-    juce::AudioBuffer<float> bloc(audio.getNumChannels(), BLOC);
+    juce::AudioBuffer<float> bloc(source.canaux, BLOC);
     juce::MidiBuffer midi;
-    for (int pos = 0; pos < audio.getNumSamples(); pos += BLOC)
+    for (juce::int64 pos = 0; pos < source.longueur; pos += BLOC)
     {
-        const int n = juce::jmin(BLOC, audio.getNumSamples() - pos);
-        bloc.setSize(audio.getNumChannels(), n, false, false, true);
-        for (int c = 0; c < audio.getNumChannels(); ++c)
-            bloc.copyFrom(c, 0, audio, c, pos, n);
+        const int n = (int) juce::jmin((juce::int64) BLOC, source.longueur - pos);
+        bloc.setSize(source.canaux, n, false, false, true);
+        if (! source.lire(bloc, pos))
+        {
+            std::cerr << "Lecture du fichier interrompue." << std::endl;
+            processeur.setPlayHead(nullptr);
+            return 1;
+        }
         processeur.processBlock(bloc, midi);
         tete.secondes += n / frequence;
     }
 
     // Wait for the analysis thread to publish everything that was written.
-    const double attendu = audio.getNumSamples() / frequence;
+    const double attendu = (double) source.longueur / frequence;
     const auto fin = juce::Time::getMillisecondCounterHiRes() + 30000.0;
     auto publication = processeur.copierPublication();
     while (juce::Time::getMillisecondCounterHiRes() < fin
