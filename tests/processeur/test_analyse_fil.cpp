@@ -154,8 +154,7 @@ TEST(FilAnalyse, DemarrageDeLectureAvantUneDemiSeconde)
         b.tete.avecTemps = c.avecTemps;
         const auto ecritsAvant = b.p.echantillonsEcrits.load();
         b.jouer(48000);
-        if (c.redemarre)
-            EXPECT_EQ(b.p.demandeRemiseAZero.load(), ecritsAvant);
+        EXPECT_EQ(b.p.demandeRemiseAZero.load(), c.redemarre ? ecritsAvant : -1) << c.depart;
         b.analyser();
         EXPECT_NEAR(b.publie().dureeAnalysee, c.redemarre ? 1.0 : 3.0, 1e-9) << c.depart;
         EXPECT_EQ(b.p.demandeRemiseAZero.load(), -1);

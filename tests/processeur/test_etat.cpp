@@ -62,6 +62,31 @@ TEST(Etat, AllerRetourGardeLesReglages)
     EXPECT_FALSE(arbre.hasProperty("reference")) << "pas de chemin sans référence";
 }
 
+TEST(Etat, ProprietesDansLOrdreEtCheminDesQuUneReferenceExiste)
+{
+    // A reference that failed to load still has its path saved, after the
+    // settings, each property with the type a reader of the project expects.
+    VirlondeProcessor p(tirvane::horlogeSysteme(), false);
+    p.etatReference = echec;
+    p.cheminReference = juce::String::fromUTF8("/musique/référence.wav");
+    juce::MemoryBlock bloc;
+    p.getStateInformation(bloc);
+    const auto arbre = etatsauve::lireEtat(bloc.getData(), (int) bloc.getSize());
+    ASSERT_TRUE(arbre.isValid());
+
+    const char* ordre[] = { "version", "modeVoix", "vueDirect", "styleMix", "cibleLufs", "reference" };
+    ASSERT_EQ(arbre.getNumProperties(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(arbre.getPropertyName(i).toString(), ordre[i]);
+    EXPECT_TRUE(arbre["version"].isInt());
+    EXPECT_TRUE(arbre["modeVoix"].isBool());
+    EXPECT_TRUE(arbre["vueDirect"].isBool());
+    EXPECT_TRUE(arbre["styleMix"].isInt());
+    EXPECT_TRUE(arbre["cibleLufs"].isDouble());
+    EXPECT_EQ(arbre["cibleLufs"], juce::var(-11.5));
+    EXPECT_EQ(arbre["reference"].toString(), p.cheminReference);
+}
+
 TEST(Etat, LeControleLaissePasserToutArbreBienForme)
 {
     // Every kind of value the framework writes, arrays within arrays and a

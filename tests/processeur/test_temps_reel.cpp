@@ -146,7 +146,7 @@ TEST(TempsReel, LeDetecteurVoitCeQuIlDoitVoir)
 
 TEST(TempsReel, LeBlocAudioNAlloueNiNeVerrouilleNiNAttend)
 {
-    for (const auto canaux : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    for (const auto& canaux : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
         for (const int taille : { 1, 32, 64, 441, 512, 1024, 2048, 4096 })
             for (const bool joue : { true, false })
                 for (const float gain : { 0.0f, -6.0f })
