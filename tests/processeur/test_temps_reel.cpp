@@ -60,6 +60,19 @@ int posix_memalign(void** p, size_t alignement, size_t n)
     *p = __libc_memalign(alignement, n);
     return *p != nullptr ? 0 : 12;
 }
+// The aligned forms of operator new come here.
+void* aligned_alloc(size_t alignement, size_t n)
+{
+    if (filAudio)
+        ++allocations;
+    return __libc_memalign(alignement, n);
+}
+void* memalign(size_t alignement, size_t n)
+{
+    if (filAudio)
+        ++allocations;
+    return __libc_memalign(alignement, n);
+}
 int pthread_mutex_lock(pthread_mutex_t* m)
 {
     if (filAudio)
@@ -134,12 +147,14 @@ TEST(TempsReel, LeDetecteurVoitCeQuIlDoitVoir)
     const auto c = surveiller([] {
         void* p = ::operator new(400);
         ::operator delete(p);
+        void* aligne = ::operator new(400, std::align_val_t(64));
+        ::operator delete(aligne, std::align_val_t(64));
         std::mutex m;
         m.lock();
         m.unlock();
         juce::Thread::sleep(1);
     });
-    EXPECT_GE(c.allocations, 1);
+    EXPECT_GE(c.allocations, 2);
     EXPECT_GE(c.verrous, 1);
     EXPECT_GE(c.attentes, 1);
 }
