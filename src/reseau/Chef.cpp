@@ -6,6 +6,8 @@
 #include "reseau/Port.h"
 #include "reseau/Trame.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -83,7 +85,7 @@ int Chef::demarrer()
         if (ecoute >= 0)
         {
             port = p;
-            filEcoute = std::thread([this, jeton = std::weak_ptr<bool>(vivant)] { accepter(jeton); });
+            filEcoute = std::thread([this] { accepter(); });
             break;
         }
     }
@@ -100,7 +102,7 @@ void Chef::arreterEcoute()
     ecoute = -1;
 }
 
-void Chef::accepter(const std::weak_ptr<bool>& jeton)
+void Chef::accepter()
 {
     while (! arretEcoute.load())
     {
@@ -123,9 +125,9 @@ void Chef::accepter(const std::weak_ptr<bool>& jeton)
             continue;
         }
         preparerSocket(s);
-        clients.push_back(std::make_unique<Client>(*this, s, jeton));
+        clients.push_back(std::make_unique<Client>(*this, s));
         auto* client = clients.back().get();
-        client->poster([](Chef& c, Client* cl) { c.connexionFaite(cl); });
+        deposer({ client, Evenement::connexion, {} });
         client->demarrer();
     }
 }
@@ -134,6 +136,46 @@ int Chef::nombreConnexions() const
 {
     const std::lock_guard<std::mutex> garde(verrou);
     return (int) clients.size();
+}
+
+void Chef::deposer(Evenement&& evenement)
+{
+    bool premier = false;
+    {
+        const std::lock_guard<std::mutex> garde(verrouBoite);
+        premier = boite.empty();
+        boite.push_back(std::move(evenement));
+    }
+    // A drain already posted and not yet begun will take this one too.
+    if (premier)
+        juce::MessageManager::callAsync(
+            [jeton = jetonVivant, this]
+            {
+                if (jeton.lock() != nullptr)
+                    traiterBoite();
+            });
+}
+
+void Chef::traiterBoite()
+{
+    std::vector<Evenement> lot;
+    {
+        const std::lock_guard<std::mutex> garde(verrouBoite);
+        lot.swap(boite);
+    }
+    const std::weak_ptr<bool> jeton = vivant;
+    for (auto& e : lot)
+    {
+        // A callback may have ended the server: nothing more for it then.
+        if (jeton.expired())
+            return;
+        switch (e.genre)
+        {
+            case Evenement::connexion: connexionFaite(e.client); break;
+            case Evenement::message: recu(e.client, e.charge); break;
+            case Evenement::perte: perdu(e.client); break;
+        }
+    }
 }
 
 void Chef::connexionFaite(Client* client)

@@ -72,6 +72,7 @@ private:
     mutable std::mutex verrou; // guards `clients` and nothing else
     std::vector<std::unique_ptr<Client>> clients;
     std::shared_ptr<bool> vivant = std::make_shared<bool>(true);
+    const std::weak_ptr<bool> jetonVivant = vivant; // read by the other threads
     std::map<Client*, Instance> registre;
 
     Horloge& horloge;
@@ -79,8 +80,22 @@ private:
     std::atomic<bool> arretEcoute { false };
     std::thread filEcoute;
 
-    void accepter(const std::weak_ptr<bool>& jeton);
+    void accepter();
     void arreterEcoute();
+
+    // What the connections report, in arrival order. Reader threads drop
+    // events here and one posted call drains them all on the message thread,
+    // so a burst from many peers costs one wake-up, not one per message.
+    struct Evenement
+    {
+        Client* client;
+        enum Genre { connexion, message, perte } genre;
+        std::string charge;
+    };
+    std::mutex verrouBoite; // guards `boite`
+    std::vector<Evenement> boite;
+    void deposer(Evenement&& evenement);
+    void traiterBoite();
 
     // Message-thread ends of a connection's callbacks.
     void connexionFaite(Client* client);

@@ -27,7 +27,7 @@ constexpr std::size_t MORCEAU = 65536;
 bool erreurPassagere(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 } // namespace
 
-Chef::Client::Client(Chef& c, int s, std::weak_ptr<bool> j) : chef(c), socket(s), jeton(std::move(j)) {}
+Chef::Client::Client(Chef& c, int s) : chef(c), socket(s) {}
 
 Chef::Client::~Client()
 {
@@ -111,7 +111,7 @@ void Chef::Client::lire()
     std::vector<char> tampon(MORCEAU);
     const auto livrer = [this](std::string&& charge)
     {
-        poster([charge = std::move(charge)](Chef& c, Client* client) { c.recu(client, charge); });
+        chef.deposer({ this, Evenement::message, std::move(charge) });
     };
 
     while (! arret.load())
@@ -147,7 +147,7 @@ void Chef::Client::lire()
         }
     }
     if (! arret.load())
-        poster([](Chef& c, Client* client) { c.perdu(client); });
+        chef.deposer({ this, Evenement::perte, {} });
 }
 
 } // namespace tirvane::reseau

@@ -2,11 +2,11 @@
 
 // One accepted peer: its socket, the thread that reads its frames and
 // flushes what could not be written at once, and the queue of bytes still
-// owed to it. Everything it reports goes to the message thread.
+// owed to it. Everything it reports goes through the server's inbox to the
+// message thread.
 
 #include "reseau/Chef.h"
 
-#include <juce_events/juce_events.h>
 
 namespace tirvane::reseau
 {
@@ -14,7 +14,7 @@ namespace tirvane::reseau
 class Chef::Client
 {
 public:
-    Client(Chef& chef, int socket, std::weak_ptr<bool> jeton);
+    Client(Chef& chef, int socket);
     // Stops the thread (at most one poll period) and closes the socket.
     ~Client();
 
@@ -26,22 +26,9 @@ public:
     // dropped (its loss is then reported like any other).
     void envoyer(const std::string& octets);
 
-    // Runs `action` on the message thread, unless the server is gone by then.
-    template <typename Action>
-    void poster(Action&& action)
-    {
-        juce::MessageManager::callAsync(
-            [jeton = jeton, chef = &chef, client = this, action = std::forward<Action>(action)]
-            {
-                if (jeton.lock() != nullptr)
-                    action(*chef, client);
-            });
-    }
-
 private:
     Chef& chef;
     const int socket;
-    const std::weak_ptr<bool> jeton;
     std::atomic<bool> arret { false };
     std::thread fil;
 

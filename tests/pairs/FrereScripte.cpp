@@ -158,13 +158,13 @@ bool FrereScripte::envoyerPiste(const juce::String& nouvelle)
     return envoyer(objet({ { "type", "piste" }, { "piste", nouvelle } }));
 }
 
-void FrereScripte::demarrerMesures(double periodeMs)
+void FrereScripte::demarrerMesures(double periodeMs, double decalageMs)
 {
     filMesures = std::thread(
-        [this, periodeMs]
+        [this, periodeMs, decalageMs]
         {
             using namespace std::chrono;
-            auto prochaine = steady_clock::now();
+            auto prochaine = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double, std::milli>(decalageMs));
             std::unique_lock<std::mutex> verrouillage(verrouArret);
             while (! arret)
             {

@@ -37,8 +37,9 @@ public:
 
     // Connects and sends "bonjour" as soon as "bienvenue" arrives.
     bool connecter(int port);
-    // One "mesures" every `periodeMs` from a thread of its own, until arreter().
-    void demarrerMesures(double periodeMs);
+    // One "mesures" every `periodeMs` from a thread of its own, the first
+    // after `decalageMs` more, until arreter().
+    void demarrerMesures(double periodeMs, double decalageMs = 0.0);
     void arreter();
 
     // One "mesures" now (with `ecouteChef` when a listening request is open).
