@@ -172,10 +172,22 @@ void Chef::traiterBoite()
         switch (e.genre)
         {
             case Evenement::connexion: connexionFaite(e.client); break;
-            case Evenement::message: recu(e.client, e.charge); break;
+            case Evenement::message:
+                e.client->classe(poids(e));
+                recu(e.client, e.charge);
+                break;
             case Evenement::perte: perdu(e.client); break;
         }
     }
+}
+
+std::size_t Chef::octetsEnFile() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    std::size_t total = 0;
+    for (const auto& client : clients)
+        total += client->octetsEnFile();
+    return total;
 }
 
 void Chef::connexionFaite(Client* client)

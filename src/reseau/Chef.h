@@ -35,6 +35,10 @@ public:
     // What may wait for a peer that does not read; past it the peer is dropped.
     static constexpr std::size_t SORTIE_MAX = 4 * 1024 * 1024;
     static constexpr int BACKLOG = 128;
+    // Payload bytes of one peer that may wait for the message thread; past
+    // it the peer's reader stops reading until they are filed, so a peer
+    // that sends faster than the host files cannot fill the host's memory.
+    static constexpr std::size_t EN_FILE_MAX = 16 * 1024 * 1024;
 
     // Both registry stamps read `horloge`. Nothing listens before demarrer().
     explicit Chef(Horloge& horloge = horlogeSysteme());
@@ -64,8 +68,10 @@ public:
     // Deletes a lost connection on a later turn of the message thread.
     void parti(Client* client);
 
-    // Live connection objects, for tests and diagnostics.
+    // Live connection objects, and payload bytes received but not yet
+    // filed, for tests and diagnostics.
     int nombreConnexions() const;
+    std::size_t octetsEnFile() const;
 
 private:
     int prochainNumero = 1;
@@ -95,6 +101,9 @@ private:
     std::mutex verrouBoite; // guards `boite`
     std::vector<Evenement> boite;
     void deposer(Evenement&& evenement);
+    // What a waiting message weighs against EN_FILE_MAX, bookkeeping included,
+    // so a stream of tiny frames counts for what it costs.
+    static std::size_t poids(const Evenement& e) { return sizeof(Evenement) + e.charge.size(); }
     void traiterBoite();
 
     // Message-thread ends of a connection's callbacks.

@@ -111,11 +111,25 @@ void Chef::Client::lire()
     std::vector<char> tampon(MORCEAU);
     const auto livrer = [this](std::string&& charge)
     {
-        chef.deposer({ this, Evenement::message, std::move(charge) });
+        Evenement e { this, Evenement::message, std::move(charge) };
+        enFile.fetch_add(poids(e));
+        chef.deposer(std::move(e));
     };
 
     while (! arret.load())
     {
+        if (enFile.load() >= EN_FILE_MAX)
+        {
+            // Too much not yet filed: leave the rest in the socket (the
+            // peer then waits on its own full buffer) and look again shortly.
+            ::poll(nullptr, 0, ATTENTE_ECRITURE_MS);
+            if (enAttente.load())
+            {
+                const std::lock_guard<std::mutex> garde(verrouSortie);
+                vider();
+            }
+            continue;
+        }
         const bool attente = enAttente.load();
         pollfd p { socket, (short) (POLLIN | (attente ? POLLOUT : 0)), 0 };
         const int r = ::poll(&p, 1, attente ? ATTENTE_ECRITURE_MS : ATTENTE_LECTURE_MS);

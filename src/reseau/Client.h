@@ -20,6 +20,9 @@ public:
 
     void demarrer();
     void demanderArret() { arret.store(true); }
+    // Message thread, once a payload of that size is filed.
+    void classe(std::size_t octets) { enFile.fetch_sub(octets); }
+    std::size_t octetsEnFile() const { return enFile.load(); }
 
     // Message thread: writes what the socket takes now and queues the rest
     // for the thread; a peer that lets more than SORTIE_MAX pile up is
@@ -37,6 +40,9 @@ private:
     std::size_t envoyes = 0;
     bool abandonne = false;
     std::atomic<bool> enAttente { false };
+
+    // Payload bytes handed to the message thread and not yet filed.
+    std::atomic<std::size_t> enFile { 0 };
 
     void lire();
     // With verrouSortie held: writes as much of the queue as the socket takes

@@ -9,7 +9,9 @@
 #include "reseau/Message.h"
 #include "reseau/Trame.h"
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <sys/socket.h>
 
 using essai::attendreQue;
@@ -127,12 +129,10 @@ bool megaDeCrochetsEnTrame(Hostile& h)
 {
     // A well-framed but unparseable message: filed as invalid, peer kept.
     auto& c = h.assaillant();
-    const int avant = h.changements;
     c.envoyerTrame(std::string(1 << 20, '['));
-    if (! attendreQue([&] { return h.changements > avant; }, 20000))
+    if (! attendreQue([&] { return h.trouver("Hostile")->dernierMessageA > 0.0; }, 20000))
         return false;
-    const auto i = h.trouver("Hostile");
-    return i.has_value() && i->dernierMessage.isVoid() && i->dernierMessageA > 0.0 && ! c.fermeParServeur();
+    return h.trouver("Hostile")->dernierMessage.isVoid() && ! c.fermeParServeur();
 }
 
 bool octetsAuHasard(Hostile& h)
@@ -216,7 +216,50 @@ bool disparaitPendantLEnvoi(Hostile& h)
     return attendreQue([&] { return ! h.trouver("Hostile").has_value() && h.chef->nombreConnexions() == 2; });
 }
 
+// Polls without running the message loop, as when the host's message
+// thread is busy elsewhere.
+bool attendreSansBoucle(const std::function<bool()>& condition, int delaiMs)
+{
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > fin)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool deluge(Hostile& h)
+{
+    // A peer sending far faster than the host files: what waits for the
+    // message thread stays bounded, and nothing is lost once it catches up.
+    auto& c = h.assaillant();
+    const std::string charge = "{\"type\":\"mesures\",\"bourrage\":\"" + std::string(16 * 1024, 'x') + "\"}";
+    const int trames = 4096; // 64 MiB
+    std::atomic<bool> fini { false };
+    std::thread envoi(
+        [&]
+        {
+            const auto t = ClientBrut::trame(charge);
+            for (int k = 0; k < trames && c.envoyerOctets(t); ++k)
+            {
+            }
+            fini = true;
+        });
+    const auto plafond = tirvane::reseau::Chef::EN_FILE_MAX;
+    bool borne = attendreSansBoucle([&] { return h.chef->octetsEnFile() >= plafond; }, 20000);
+    // The peer is held back by its own full socket while nothing is filed.
+    borne = borne && ! attendreSansBoucle([&] { return fini.load(); }, 500);
+    borne = borne && h.chef->octetsEnFile() <= plafond + 2 * 65536;
+    const int avant = h.changements;
+    const bool toutClasse = attendreQue([&] { return fini.load() && h.chef->octetsEnFile() == 0; }, 60000);
+    envoi.join();
+    return borne && toutClasse && h.changements - avant >= trames && h.trouver("Hostile").has_value();
+}
+
 const CasHostile CAS[] = {
+    { "deluge", deluge },
     { "mauvaiseMagie", mauvaiseMagie },
     { "enTeteCoupe", enTeteCoupe },
     { "longueurEnorme", longueurEnorme },
