@@ -111,7 +111,7 @@ private:
     void recu(Client* client, const std::string& charge);
     void perdu(Client* client);
 
-    JUCE_DECLARE_NON_COPYABLE(Chef)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Chef)
 };
 
 } // namespace tirvane::reseau

@@ -49,7 +49,7 @@ private:
     // without waiting; false when the socket is dead.
     bool vider();
 
-    JUCE_DECLARE_NON_COPYABLE(Client)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Client)
 };
 
 } // namespace tirvane::reseau

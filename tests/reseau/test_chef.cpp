@@ -66,6 +66,18 @@ TEST(ChefPorts, PremiersPortsPrisPuisTous)
     }
 }
 
+TEST(ChefPorts, ChaqueServeurDuProcessusSurSonPort)
+{
+    Chef a, b;
+    ASSERT_NE(a.demarrer(), 0);
+    EXPECT_EQ(b.demarrer(), a.port + 1);
+    pairs::ClientBrut client;
+    ASSERT_TRUE(client.connecter(b.port));
+    client.ecouter();
+    ASSERT_TRUE(attendreQue([&] { return b.nombreConnexions() == 1 && client.nombreTrames() == 1; }));
+    EXPECT_EQ(a.nombreConnexions(), 0);
+}
+
 using Chef_ = essai::ServeurEssai;
 
 TEST_F(Chef_, BienvenuePuisReglerOctetParOctet)
