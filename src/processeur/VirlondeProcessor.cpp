@@ -3,6 +3,7 @@
 #include "processeur/EtatSauve.h"
 #include "processeur/FilAnalyse.h"
 #include "processeur/FilReference.h"
+#include "reseau/Chef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,9 @@ VirlondeProcessor::VirlondeProcessor(tirvane::Horloge& h, bool lancerAnalyse)
                          .withOutput("Sortie", juce::AudioChannelSet::stereo(), true)),
       horloge(h)
 {
-    // The network server takes its place here, before the ring.
+    serveur = std::make_unique<tirvane::reseau::Chef>(horloge);
+    serveur->demarrer();
+
     fifoGauche.reset(new float[(size_t) TAILLE_FIFO]);
     fifoDroite.reset(new float[(size_t) TAILLE_FIFO]);
     std::fill_n(fifoGauche.get(), TAILLE_FIFO, 0.0f);
@@ -40,7 +43,7 @@ VirlondeProcessor::~VirlondeProcessor()
         }
     filReference.reset();
     filAnalyse.reset();
-    // The network server goes last.
+    serveur.reset();
 }
 
 VirlondeProcessor::FilAnalyse& VirlondeProcessor::analyse()

@@ -16,7 +16,11 @@
 namespace tirvane
 {
 class Virlonde;
+namespace reseau
+{
+class Chef;
 }
+} // namespace tirvane
 
 // The reference track's state, as stored in `etatReference`.
 enum EtatReference
@@ -60,6 +64,11 @@ public:
 
     // Requests a restart of the measurement at the current sample.
     void demanderRemiseAZero() { demandeRemiseAZero.store(echantillonsEcrits.load()); }
+
+    // The loopback server for the sibling plug-ins and the companion: created
+    // first, destroyed last. Its port is 0 when none of its ports could be bound.
+    std::unique_ptr<tirvane::reseau::Chef> serveur;
+    // The mix conductor takes its place here, created last.
 
     // ---- Shared settings: single atomic values, read and written directly.
     std::atomic<float> gainSortieDb { 0.0f };

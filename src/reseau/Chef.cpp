@@ -1,0 +1,262 @@
+#include "reseau/Chef.h"
+
+#include "reseau/Catalogue.h"
+#include "reseau/Client.h"
+#include "reseau/Message.h"
+#include "reseau/Port.h"
+#include "reseau/Trame.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tirvane::reseau
+{
+
+namespace
+{
+constexpr int ATTENTE_ECOUTE_MS = 100;
+
+void preparerSocket(int s)
+{
+    ::fcntl(s, F_SETFD, FD_CLOEXEC);
+    const int un = 1;
+#ifdef SO_NOSIGPIPE
+    ::setsockopt(s, SOL_SOCKET, SO_NOSIGPIPE, &un, sizeof(un));
+#endif
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
+    ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK);
+}
+
+int ouvrirEcoute(int port)
+{
+    if (port < 1 || port > 65535)
+        return -1;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return -1;
+    ::fcntl(s, F_SETFD, FD_CLOEXEC);
+    const int un = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &un, sizeof(un));
+    sockaddr_in adresse {};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons((uint16_t) port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(s, (sockaddr*) &adresse, sizeof(adresse)) != 0 || ::listen(s, Chef::BACKLOG) != 0)
+    {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+} // namespace
+
+Chef::Chef(Horloge& h) : horloge(h) {}
+
+Chef::~Chef()
+{
+    vivant.reset();
+    surChangement = nullptr;
+    arreterEcoute();
+    const std::lock_guard<std::mutex> garde(verrou);
+    // Every thread is told first, so the joins overlap.
+    for (auto& client : clients)
+        client->demanderArret();
+    while (! clients.empty())
+        clients.pop_back();
+}
+
+int Chef::demarrer()
+{
+    if (ecoute >= 0)
+        return port;
+    const int premier = premierPort();
+    for (int p = premier; p < premier + NOMBRE_PORTS; ++p)
+    {
+        ecoute = ouvrirEcoute(p);
+        if (ecoute >= 0)
+        {
+            port = p;
+            filEcoute = std::thread([this] { accepter(); });
+            break;
+        }
+    }
+    return port;
+}
+
+void Chef::arreterEcoute()
+{
+    arretEcoute.store(true);
+    if (filEcoute.joinable())
+        filEcoute.join();
+    if (ecoute >= 0)
+        ::close(ecoute);
+    ecoute = -1;
+}
+
+void Chef::accepter()
+{
+    while (! arretEcoute.load())
+    {
+        pollfd p { ecoute, POLLIN, 0 };
+        if (::poll(&p, 1, ATTENTE_ECOUTE_MS) <= 0)
+            continue;
+        const int s = ::accept(ecoute, nullptr, nullptr);
+        if (s < 0)
+        {
+            // Out of descriptors: the pending connection stays queued, so
+            // wait a poll period instead of spinning on it.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                ::poll(nullptr, 0, ATTENTE_ECOUTE_MS);
+            continue;
+        }
+        const std::lock_guard<std::mutex> garde(verrou);
+        if ((int) clients.size() >= CONNEXIONS_MAX)
+        {
+            ::close(s);
+            continue;
+        }
+        preparerSocket(s);
+        clients.push_back(std::make_unique<Client>(*this, s));
+        auto* client = clients.back().get();
+        deposer({ client, Evenement::connexion, {} });
+        client->demarrer();
+    }
+}
+
+int Chef::nombreConnexions() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    return (int) clients.size();
+}
+
+void Chef::deposer(Evenement&& evenement)
+{
+    bool premier = false;
+    {
+        const std::lock_guard<std::mutex> garde(verrouBoite);
+        premier = boite.empty();
+        boite.push_back(std::move(evenement));
+    }
+    // A drain already posted and not yet begun will take this one too.
+    if (premier)
+        juce::MessageManager::callAsync(
+            [jeton = jetonVivant, this]
+            {
+                if (jeton.lock() != nullptr)
+                    traiterBoite();
+            });
+}
+
+void Chef::traiterBoite()
+{
+    std::vector<Evenement> lot;
+    {
+        const std::lock_guard<std::mutex> garde(verrouBoite);
+        lot.swap(boite);
+    }
+    const std::weak_ptr<bool> jeton = vivant;
+    for (auto& e : lot)
+    {
+        // A callback may have ended the server: nothing more for it then.
+        if (jeton.expired())
+            return;
+        switch (e.genre)
+        {
+            case Evenement::connexion: connexionFaite(e.client); break;
+            case Evenement::message:
+                e.client->classe(poids(e));
+                recu(e.client, e.charge);
+                break;
+            case Evenement::perte: perdu(e.client); break;
+        }
+    }
+}
+
+std::size_t Chef::octetsEnFile() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    std::size_t total = 0;
+    for (const auto& client : clients)
+        total += client->octetsEnFile();
+    return total;
+}
+
+void Chef::connexionFaite(Client* client)
+{
+    client->envoyer(trame(chargeDe(objet({ { catalogue::CLE_TYPE, catalogue::BIENVENUE } }))));
+}
+
+void Chef::recu(Client* client, const std::string& charge)
+{
+    const auto message = messageDepuisCharge(charge.data(), charge.size());
+    auto& instance = registre[client];
+    if (instance.numero == 0)
+        instance.numero = prochainNumero++;
+    classer(instance, message, horloge.maintenantMs());
+    if (surChangement)
+        surChangement();
+}
+
+void Chef::perdu(Client* client)
+{
+    registre.erase(client);
+    if (surChangement)
+        surChangement();
+    parti(client);
+}
+
+void Chef::parti(Client* client)
+{
+    // Never inside the connection's own callback: on a later turn.
+    juce::MessageManager::callAsync(
+        [jeton = std::weak_ptr<bool>(vivant), this, client]
+        {
+            if (jeton.lock() == nullptr)
+                return;
+            const std::lock_guard<std::mutex> garde(verrou);
+            const auto trouve = std::find_if(clients.begin(), clients.end(),
+                                             [client](const auto& c) { return c.get() == client; });
+            if (trouve != clients.end())
+                clients.erase(trouve);
+        });
+}
+
+std::vector<Chef::Instance> Chef::instances() const
+{
+    std::vector<Instance> liste;
+    for (const auto& [client, instance] : registre)
+        if (instance.plugin.isNotEmpty())
+            liste.push_back(instance);
+    std::sort(liste.begin(), liste.end(), [](const Instance& a, const Instance& b) { return a.numero < b.numero; });
+    return liste;
+}
+
+void Chef::envoyer(int numero, const juce::var& message)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    for (auto& [client, instance] : registre)
+        if (instance.numero == numero)
+        {
+            client->envoyer(trame(chargeDe(message)));
+            return;
+        }
+}
+
+void Chef::reglerBrut(int numero, const juce::String& parametre, float valeur)
+{
+    envoyer(numero,
+            objet({ { catalogue::CLE_TYPE, catalogue::REGLER },
+                    { catalogue::CLE_PARAMETRE, parametre },
+                    { catalogue::CLE_BRUT, (double) valeur } }));
+}
+
+} // namespace tirvane::reseau

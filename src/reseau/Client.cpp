@@ -1,0 +1,167 @@
+#include "reseau/Client.h"
+
+#include "reseau/Trame.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tirvane::reseau
+{
+
+namespace
+{
+#ifdef MSG_NOSIGNAL
+constexpr int DRAPEAUX_ENVOI = MSG_NOSIGNAL | MSG_DONTWAIT;
+#else
+constexpr int DRAPEAUX_ENVOI = MSG_DONTWAIT; // SO_NOSIGPIPE is set on the socket instead
+#endif
+
+constexpr int ATTENTE_LECTURE_MS = 100;
+// While bytes are owed, the thread also watches for room to write them.
+constexpr int ATTENTE_ECRITURE_MS = 10;
+constexpr std::size_t MORCEAU = 65536;
+
+bool erreurPassagere(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
+} // namespace
+
+Chef::Client::Client(Chef& c, int s) : chef(c), socket(s) {}
+
+Chef::Client::~Client()
+{
+    demanderArret();
+    if (fil.joinable())
+        fil.join();
+    ::close(socket);
+}
+
+void Chef::Client::demarrer()
+{
+    fil = std::thread([this] { lire(); });
+}
+
+bool Chef::Client::vider()
+{
+    while (envoyes < sortie.size())
+    {
+        const ssize_t n = ::send(socket, sortie.data() + envoyes, sortie.size() - envoyes, DRAPEAUX_ENVOI);
+        if (n < 0)
+        {
+            if (erreurPassagere(errno))
+                return true;
+            // The peer is gone: what it was owed is lost, and its reader
+            // reports the loss.
+            abandonne = true;
+            sortie.clear();
+            envoyes = 0;
+            enAttente.store(false);
+            return false;
+        }
+        envoyes += (std::size_t) n;
+    }
+    sortie.clear();
+    envoyes = 0;
+    enAttente.store(false);
+    return true;
+}
+
+void Chef::Client::envoyer(const std::string& octets)
+{
+    const std::lock_guard<std::mutex> garde(verrouSortie);
+    if (abandonne || ! vider())
+        return;
+    const char* reste = octets.data();
+    std::size_t n = octets.size();
+    if (sortie.empty())
+    {
+        const ssize_t ecrits = ::send(socket, reste, n, DRAPEAUX_ENVOI);
+        if (ecrits < 0 && ! erreurPassagere(errno))
+        {
+            abandonne = true;
+            return;
+        }
+        if (ecrits > 0)
+        {
+            reste += ecrits;
+            n -= (std::size_t) ecrits;
+        }
+        if (n == 0)
+            return;
+    }
+    if (sortie.size() - envoyes + n > SORTIE_MAX)
+    {
+        // A peer that stopped reading: drop it rather than hold the host's
+        // memory, and let its reader see the closed socket and report it.
+        abandonne = true;
+        sortie.clear();
+        envoyes = 0;
+        enAttente.store(false);
+        ::shutdown(socket, SHUT_RDWR);
+        return;
+    }
+    sortie.append(reste, n);
+    enAttente.store(true);
+}
+
+void Chef::Client::lire()
+{
+    LecteurTrames lecteur;
+    std::vector<char> tampon(MORCEAU);
+    const auto livrer = [this](std::string&& charge)
+    {
+        Evenement e { this, Evenement::message, std::move(charge) };
+        enFile.fetch_add(poids(e));
+        chef.deposer(std::move(e));
+    };
+
+    while (! arret.load())
+    {
+        if (enFile.load() >= EN_FILE_MAX)
+        {
+            // Too much not yet filed: leave the rest in the socket (the
+            // peer then waits on its own full buffer) and look again shortly.
+            ::poll(nullptr, 0, ATTENTE_ECRITURE_MS);
+            if (enAttente.load())
+            {
+                const std::lock_guard<std::mutex> garde(verrouSortie);
+                vider();
+            }
+            continue;
+        }
+        const bool attente = enAttente.load();
+        pollfd p { socket, (short) (POLLIN | (attente ? POLLOUT : 0)), 0 };
+        const int r = ::poll(&p, 1, attente ? ATTENTE_ECRITURE_MS : ATTENTE_LECTURE_MS);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 || (p.revents & POLLNVAL) != 0)
+            break;
+        if (r == 0)
+            continue;
+        if ((p.revents & POLLOUT) != 0)
+        {
+            const std::lock_guard<std::mutex> garde(verrouSortie);
+            vider();
+        }
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+        {
+            const ssize_t n = ::recv(socket, tampon.data(), tampon.size(), 0);
+            if (n < 0 && erreurPassagere(errno))
+                continue;
+            if (n <= 0)
+                break;
+            if (! lecteur.pousser(tampon.data(), (std::size_t) n, livrer))
+            {
+                // A broken frame leaves no way to find the next one: close,
+                // so the peer knows, and report the connection lost.
+                ::shutdown(socket, SHUT_RDWR);
+                break;
+            }
+        }
+    }
+    if (! arret.load())
+        chef.deposer({ this, Evenement::perte, {} });
+}
+
+} // namespace tirvane::reseau

@@ -1,0 +1,37 @@
+#include "reseau/Message.h"
+
+#include "reseau/Trame.h"
+
+#include <cstring>
+
+namespace tirvane::reseau
+{
+
+juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprietes)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [cle, valeur] : proprietes)
+        o->setProperty(juce::Identifier(cle), valeur);
+    return juce::var(o);
+}
+
+std::string chargeDe(const juce::var& message)
+{
+    return juce::JSON::toString(message, true).toStdString();
+}
+
+juce::var messageDepuisCharge(const char* octets, std::size_t n)
+{
+    if (const void* nul = std::memchr(octets, 0, n))
+        n = (std::size_t) ((const char*) nul - octets);
+    if (n == 0 || ! utf8Valide(octets, n) || ! profondeurJsonAdmise(octets, n))
+        return {};
+    return juce::JSON::parse(juce::String::fromUTF8(octets, (int) n));
+}
+
+juce::String typeDe(const juce::var& message)
+{
+    return message.getProperty("type", {}).toString();
+}
+
+} // namespace tirvane::reseau

@@ -1,0 +1,31 @@
+#pragma once
+
+// Messages are JSON objects whose keys keep the order they were set in.
+// They are built here and turned into frame payloads and back.
+
+#include <juce_core/juce_core.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace tirvane::reseau
+{
+
+// A new object with one property per pair, in list order; a repeated key
+// replaces the earlier value and keeps its first place. An empty list
+// gives `{}`, never a void value.
+juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprietes);
+
+// The message as one line of JSON, in UTF-8 bytes: the payload of its frame.
+std::string chargeDe(const juce::var& message);
+
+// The message carried by a received payload. The text stops at the first
+// NUL byte; text that is not JSON, not UTF-8, or nested deeper than
+// PROFONDEUR_JSON_MAX gives a void value, filed like any message.
+juce::var messageDepuisCharge(const char* octets, std::size_t n);
+
+// The `type` of a message as text: empty when missing or not an object.
+juce::String typeDe(const juce::var& message);
+
+} // namespace tirvane::reseau
