@@ -15,5 +15,5 @@ cd "$QUENDRIL_BUILD"
 # FilAnalyse.PertesEnTempsReelEtEpoques) is neither caught nor dropped by it,
 # and a parameterised suite is named after its instantiation (Assauts/Hostile.*).
 ctest --output-on-failure -j "$(nproc)" \
-  -R '(^|/)(FilAnalyse|HoteVst3|Reference[A-Za-z]*|Chef[A-Za-z_]*|Echanges|Trame|Hostile)\.' \
+  -R '(^|/)(FilAnalyse|HoteVst3|ProcesseurReseau|Reference[A-Za-z]*|Chef[A-Za-z_]*|Echanges|Trame|Hostile)\.' \
   -E '^TempsReel\.'
