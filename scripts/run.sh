@@ -11,7 +11,10 @@ build="${QUENDRIL_BUILD:-$racine/build}"
 export QUENDRIL_BUILD="$build"
 "$racine/scripts/construire.sh" >/dev/null
 
-artefacts="$(find "$build/Quendril_artefacts" -maxdepth 1 -mindepth 1 -type d | head -n 1)"
+# The bundles sit in the folder of the configured build type (the artefacts
+# folder also holds JuceLibraryCode, and other types' folders after a switch).
+type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+artefacts="$build/Quendril_artefacts/$type"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Quendril.vst3" "$HOME/.lv2/Quendril.lv2"
 cp -r "$artefacts/VST3/Quendril.vst3" "$HOME/.vst3/"
