@@ -109,14 +109,20 @@ void Virlonde::pasSpectral()
     const bool deux = canaux == 2;
     // Oldest sample first, windowed, written straight to its bit-reversed
     // place: the transform's permutation costs nothing more. Mid and side
-    // are both real, so one complex transform carries the two.
+    // are both real, so one complex transform carries the two; splitting
+    // them again is exact only up to rounding, so a mid or a side made only
+    // of zeros (left = −right, left = right) is kept at exactly zero rather
+    // than read as rounding noise, whose zone shares would look like music.
     const std::uint32_t* inverse = inversionBits.data();
+    bool milieuNul = true, coteNul = true;
     for (int k = 0, p = (int) plusAncien; k < N; ++k, p = p + 1 == N ? 0 : p + 1)
     {
         const double w = fenetre[(size_t) k];
         const std::size_t q = inverse[k];
         reelle[q] = w * (double) anneauMilieu[(size_t) p];
         imaginaire[q] = deux ? w * (double) anneauCote[(size_t) p] : 0.0;
+        milieuNul &= reelle[q] == 0.0;
+        coteNul &= imaginaire[q] == 0.0;
     }
     etagesFFT(reelle.data(), imaginaire.data());
 
@@ -139,8 +145,8 @@ void Virlonde::pasSpectral()
             const int miroir = k == 0 ? 0 : N - k;
             const double sr = zr[k] + zr[miroir], di = zi[k] - zi[miroir];
             const double si = zi[k] + zi[miroir], dr = zr[k] - zr[miroir];
-            const double Pm = 0.25 * (sr * sr + di * di);
-            const double Ps = 0.25 * (si * si + dr * dr);
+            const double Pm = milieuNul ? 0.0 : 0.25 * (sr * sr + di * di);
+            const double Ps = coteNul ? 0.0 : 0.25 * (si * si + dr * dr);
             spectreMilieu[(size_t) k] += Pm;
             spectreMilieuLisse[(size_t) k] = a * spectreMilieuLisse[(size_t) k] + Pm;
             spectreCote[(size_t) k] += Ps;

@@ -3,6 +3,7 @@
 #include "analyse/Virlonde.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -10,6 +11,15 @@ namespace
 constexpr int TAILLE_TRONCON = 8192;
 constexpr juce::int64 PASSE_MAX = 960000;
 constexpr double PERIODE_PUBLICATION_MS = 80.0;
+
+// One NaN from upstream would stay in the weighting filters' memory and
+// freeze the measurement until the next restart: such samples count as silence.
+void remplacerNonFinis(float* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite(x[i]))
+            x[i] = 0.0f;
+}
 } // namespace
 
 // What the loop keeps from one pass to the next; built when the thread
@@ -120,6 +130,8 @@ bool VirlondeProcessor::FilAnalyse::passeInterne()
                 std::copy_n(p.fifoDroite.get() + debut2, taille2, e.droite.data() + taille1);
             }
             fifo.finishedRead(taille1 + taille2);
+            remplacerNonFinis(e.gauche.data(), taille1 + taille2);
+            remplacerNonFinis(e.droite.data(), taille1 + taille2);
 
             e.moteur.ajouter(e.gauche.data(), e.droite.data(), taille1 + taille2);
             e.indexLecture += taille1 + taille2;

@@ -64,13 +64,25 @@ TEST(StereoSpectre, GaucheOpposeeADroite)
     EXPECT_NEAR(r.correlation, -1.0, 1e-12);
     EXPECT_TRUE(r.stereo);
     EXPECT_GT(r.largeur, 100.0); // no mid at all
-    for (int z = 0; z < NB_BANDES; ++z)
-        EXPECT_GT(r.bandesLaterales[z], 100.0) << z; // side against an empty mid, unfloored above
     // The live record wants some mid before it calls anything stereo.
     const Mesures live = m.direct();
     EXPECT_FALSE(live.stereo);
     EXPECT_TRUE(std::isinf(live.largeur));
     EXPECT_NEAR(live.correlation, -1.0, 1e-12);
+    // No mid spectrum either, in both records: no zone shares to show, while
+    // the side still fills the whole spectrum.
+    for (const Mesures& x : { r, live })
+    {
+        EXPECT_FALSE(x.bandesValides);
+        EXPECT_FALSE(x.lateralesValides);
+        EXPECT_TRUE(x.spectreValide);
+        for (int z = 0; z < NB_BANDES; ++z)
+        {
+            EXPECT_EQ(x.bandes[z], -40.0) << z;
+            EXPECT_GT(x.bandesLaterales[z], 280.0) << z; // side against 1e-30, unfloored above
+        }
+        EXPECT_GT(x.basseLaterale, 100.0);
+    }
 }
 
 TEST(StereoSpectre, CoteEtMilieuSepares)

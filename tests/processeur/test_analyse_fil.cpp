@@ -270,3 +270,20 @@ TEST(FilAnalyse, PublicationPeriodiqueSurLHorloge)
     b.p.analyse().passe();
     EXPECT_NEAR(b.publie().dureeAnalysee, 1.0, 1e-9);
 }
+
+TEST(FilAnalyse, UnEchantillonNonFiniNeFigePasLaMesure)
+{
+    Banc b;
+    b.jouer(48000);
+    juce::AudioBuffer<float> tampon(2, 512);
+    tampon.clear();
+    tampon.setSample(0, 10, std::numeric_limits<float>::quiet_NaN());
+    tampon.setSample(1, 20, std::numeric_limits<float>::infinity());
+    b.p.processBlock(tampon, b.midi);
+    b.jouer(4 * 48000);
+    b.analyser();
+    const auto pub = b.publie();
+    EXPECT_NEAR(pub.morceauPublie.lufs, -20.0, 0.1);
+    EXPECT_NEAR(pub.directPublie.lufs, -20.0, 0.1);
+    EXPECT_TRUE(std::isfinite(pub.morceauPublie.crete));
+}
