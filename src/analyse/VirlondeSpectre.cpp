@@ -44,7 +44,7 @@ void Virlonde::preparerSpectre()
             cosinus[(size_t) (h - 1 + j)] = std::cos(-PI * j / h);
             sinus[(size_t) (h - 1 + j)] = std::sin(-PI * j / h);
         }
-    // The spec'd counter walk of the bit reversal, recorded once.
+    // The counter walk of the bit reversal, recorded once.
     inversionBits.assign((size_t) N, 0);
     for (int i = 0, j = 0; i < N - 1; ++i)
     {

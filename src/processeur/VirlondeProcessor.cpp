@@ -197,8 +197,10 @@ void VirlondeProcessor::setStateInformation(const void* donnees, int taille)
     styleMix.store(style >= 0 && style <= 5 ? style : 0);
 
     // A damaged value (not a number, below the panel's range) takes the default too.
-    float cible = (float) (double) arbre.getProperty("cibleLufs", -11.5);
-    if (! std::isfinite(cible) || cible > -11.4f || cible < -20.0f)
+    const double lue = arbre.getProperty("cibleLufs", -11.5);
+    const bool plausible = std::isfinite(lue) && lue >= -20.0 && lue <= 0.0;
+    float cible = plausible ? (float) lue : -11.5f;
+    if (cible > -11.4f)
         cible = -11.5f;
     cibleLufs.store(cible);
 
