@@ -4,6 +4,7 @@
 
 #include "analyse/Mesures.h"
 #include "analyse/Verdicts.h"
+#include "outils/Image.h"
 #include "outils/Rapport.h"
 #include "processeur/VirlondeProcessor.h"
 
@@ -102,14 +103,20 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     juce::String chemin;
     bool json = false;
+    juce::String image; // --image FICHIER.png: a picture of the window after the analysis
+    bool direct = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg = juce::String::fromUTF8(argv[i]);
         if (arg == "--json")
             json = true;
+        else if (arg == "--image" && i + 1 < argc)
+            image = juce::String::fromUTF8(argv[++i]);
+        else if (arg == "--direct")
+            direct = true;
         else if (arg == "--aide" || arg == "--help" || arg == "-h")
         {
-            std::cout << "Usage : quendril_analyse [--json] [fichier audio]\n";
+            std::cout << "Usage : quendril_analyse [--json] [--image FICHIER.png [--direct]] [fichier audio]\n";
             return 0;
         }
         else
@@ -180,6 +187,15 @@ int main(int argc, char** argv)
         // The window lists the diagnoses once the whole piece covers 3 s.
         if (m.valide && m.secondes >= 3.0)
             std::cout << "\nDiagnostics\n" << tirvane::texteVerdicts(tirvane::verdicts(m, nullptr, processeur.modeVoix.load()));
+    }
+    if (image.isNotEmpty())
+    {
+        juce::String erreur;
+        if (! outils::ecrireImage(processeur, juce::File::getCurrentWorkingDirectory().getChildFile(image), direct, erreur))
+        {
+            std::cerr << erreur << std::endl;
+            return 1;
+        }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "processeur/FilAnalyse.h"
 #include "processeur/FilReference.h"
 #include "reseau/Chef.h"
+#include "vue/VirlondeEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ void VirlondeProcessor::appliquerGainSortie(juce::AudioBuffer<float>& tampon)
 
 juce::AudioProcessorEditor* VirlondeProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VirlondeEditor(*this);
 }
 
 // ---------------------------------------------------------------------------

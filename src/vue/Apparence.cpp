@@ -17,16 +17,6 @@ juce::ColourGradient degradeAccent(juce::Rectangle<float> forme)
 }
 } // namespace quendril
 
-juce::Font police(float taille, bool gras)
-{
-    return juce::Font(taille, gras ? juce::Font::bold : juce::Font::plain);
-}
-
-juce::Font mono(float taille, bool gras)
-{
-    return juce::Font(juce::Font::getDefaultMonospacedFontName(), gras ? "Bold" : "Regular", taille);
-}
-
 juce::String duree(double secondes)
 {
     const int n = static_cast<int>(secondes);

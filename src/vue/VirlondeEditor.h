@@ -87,7 +87,17 @@ public:
     bool dernierModeVoix = true;
 
 private:
+    void choixVoix(int indice);
+    void choixMode(int indice);
+    void clicRemiseAZero();
+    void clicMixAuto();
+    void surFichierChoisi(const juce::FileChooser& selecteur);
+    void dimensionnerListe(int largeur);
+
     void dessinerKpis(juce::Graphics& g, const tirvane::Mesures& m, bool direct);
+    void dessinerReference(juce::Graphics& g);
+    void dessinerCadreDiagnostic(juce::Graphics& g);
+    void dessinerStatut(juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VirlondeEditor)
 };
