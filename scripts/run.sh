@@ -4,6 +4,8 @@
 # generated test signal) through the plug-in's processor and prints the
 # measurements. Arguments go to the analysis command:
 #   scripts/run.sh [--json] [fichier audio]
+#   --image FICHIER.png also writes a picture of the plug-in's window (no
+#   display needed), --direct with it shows the live view.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 "$racine/scripts/dependances.sh"

@@ -38,6 +38,9 @@ TEST(Disposition, TailleParDefaut)
     EXPECT_EQ(e.selecteurVoix.getRight(), e.selecteurVue.getX() - 10);
     EXPECT_EQ(e.listeVerdicts.getWidth(), 373);
     EXPECT_FALSE(e.panneauMixAuto.isVisible());
+    // Labels are read as UTF-8: one character each for the arrow and the accents.
+    EXPECT_EQ(e.boutonRemiseAZero.libelle.length(), 16);
+    EXPECT_EQ(e.boutonRemiseAZero.libelle[0], (juce::juce_wchar) 0x21ba);
 }
 
 TEST(Disposition, InstrumentalRaccourcitLesControles)
