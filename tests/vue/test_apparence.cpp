@@ -2,6 +2,7 @@
 // two hand-drawn widgets' pointer handling.
 
 #include "vue/Apparence.h"
+#include "vue/Cartes.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,53 @@ TEST(Apparence, PlusPleineChasseDessine)
     EXPECT_FALSE(plus.contains(cadre.getX() + cadre.getWidth() * 0.1f, cadre.getY() + cadre.getHeight() * 0.1f));
     EXPECT_TRUE(plus.contains(cadre.getCentre()));
     EXPECT_GT(x[1], f.getStringWidthFloat("+"));
+}
+
+// The face draws a character it lacks as the same empty box as any other
+// missing one: every character the page writes must have a shape of its own.
+TEST(Apparence, ChaqueCaractereDesTextesADuDessin)
+{
+    juce::StringArray textes { quendril::utf8("＋  Référence (optionnel)"), quendril::utf8("✕  Retirer"),
+                               quendril::utf8("↺  Remise à zéro"), quendril::utf8("← Analyse"),
+                               quendril::utf8("  ·  ⚠ quelques instants n'ont pas pu être analysés"),
+                               quendril::utf8("Glisse un fichier audio (WAV, AIFF, MP3, M4A, FLAC…) — Ce qu'on en retient"),
+                               quendril::utf8("Lecture arrêtée · Analyse en cours · écoutées 48.0 kHz") };
+    juce::StringArray chiffres { quendril::utf8("−14.0 % — LUFS  ·  1 min 05 s") };
+    tirvane::Mesures m;
+    m.valide = m.stereo = true;
+    m.lufs = -14.0;
+    for (const bool direct : { false, true })
+        for (const auto& k : quendril::kpis(m, direct))
+        {
+            textes.addArray({ k.sousTitre, k.aide });
+            chiffres.addArray({ k.titre, k.valeur, k.unite });
+        }
+
+    const auto verifier = [](const juce::Font& f, const juce::StringArray& liste)
+    {
+        auto face = f.getTypefacePtr();
+        const auto dessin = [&](juce::juce_wchar c)
+        {
+            juce::Array<int> g;
+            juce::Array<float> x;
+            face->getGlyphPositions(juce::String::charToString(c), g, x);
+            juce::Path p;
+            if (! g.isEmpty())
+                face->getOutlineForGlyph(g[0], p);
+            return p;
+        };
+        const auto manquant = dessin(0xe000); // private use: in no face
+        for (const auto& t : liste)
+            for (auto p = t.getCharPointer(); ! p.isEmpty(); ++p)
+                if (! juce::CharacterFunctions::isWhitespace(*p))
+                    EXPECT_FALSE(dessin(*p) == manquant)
+                        << face->getName() << " " << face->getStyle() << " : U+" << juce::String::toHexString((int) *p);
+    };
+    for (const bool gras : { false, true })
+    {
+        verifier(police(13.0f, gras), textes);
+        verifier(mono(13.0f, gras), chiffres);
+    }
 }
 
 TEST(Apparence, PiluleAgitAuRelacheDedans)
