@@ -10,11 +10,14 @@
 
 namespace
 {
+// It keeps the face's name and style: a font derived from ours by a style
+// change resolves to the plain face again instead of to nothing, and glyph
+// caches keyed by name see the same outlines under the same numbers.
 class PoliceComplete : public juce::Typeface
 {
 public:
     explicit PoliceComplete(juce::Typeface::Ptr face)
-        : juce::Typeface(face->getName() + " + Quendril", face->getStyle()), source(std::move(face))
+        : juce::Typeface(face->getName(), face->getStyle()), source(std::move(face))
     {
         ajouterPlusPleineChasse();
     }

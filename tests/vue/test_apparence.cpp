@@ -82,8 +82,8 @@ TEST(Apparence, PolicesResolues)
         const char* nom;
         const char* style;
     } cas[] = {
-        { police(12.5f, false), "DejaVu Sans + Quendril", "Book" },
-        { police(12.5f, true), "DejaVu Sans + Quendril", "Bold" },
+        { police(12.5f, false), "DejaVu Sans", "Book" },
+        { police(12.5f, true), "DejaVu Sans", "Bold" },
         { mono(11.0f, false), "DejaVu Sans Mono", "Book" },
         { mono(21.0f, true), "DejaVu Sans Mono", "Bold" },
     };
@@ -96,6 +96,8 @@ TEST(Apparence, PolicesResolues)
     }
     EXPECT_FLOAT_EQ(police(12.5f, true).getHeight(), 12.5f);
     EXPECT_TRUE(police(12.5f, true).isBold());
+    // A style change falls back on the face itself, never on an unknown name.
+    EXPECT_GT(police(12.5f, false).boldened().getStringWidthFloat("Analyse"), 10.0f);
     // Texts without our own glyphs measure exactly as in the system face.
     const juce::Font systeme(12.5f, juce::Font::bold);
     EXPECT_FLOAT_EQ(police(12.5f, true).getStringWidthFloat("Morceau entier"),

@@ -31,6 +31,8 @@ Sortie lancer(const juce::StringArray& arguments)
 
 TEST(Image, LaFenetreApresLAnalyse)
 {
+    ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("QUENDRIL_BUILD", {}).isNotEmpty())
+        << "QUENDRIL_BUILD (posé par CTest) désigne le dossier de construction";
     const auto dossier = juce::File::getSpecialLocation(juce::File::tempDirectory)
                              .getNonexistentChildFile("quendril_image", "", false);
     ASSERT_TRUE(dossier.createDirectory());
