@@ -172,6 +172,7 @@ TEST_F(Peinture, CarteEquilibreALaTailleParDefaut)
     }
     EXPECT_EQ(infos[0].bulle,
               utf8("Sub (20–60 Hz) : −6.0 dB du total · fourchette −9.5 à −2.6 dB (avec voix)"));
+    EXPECT_EQ(infos[2].bulle, utf8("Bas-médium (150–400 Hz) : −9.4 dB du total · fourchette −11.2 à −7.6 dB"));
     EXPECT_EQ(infos[3].bulle, utf8("Médium (400–2000 Hz) : −10.5 dB du total · fourchette −15.1 à −5.9 dB"));
 
     // The legend spans exactly the bars above it.
