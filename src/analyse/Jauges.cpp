@@ -84,7 +84,7 @@ const char* etiquetteJauge(int position)
 
 Zone cibleZone(int i, bool modeVoix, const Mesures* reference)
 {
-    if (reference != nullptr && reference->bandesValides)
+    if (reference != nullptr)
         return { reference->bandes[i] - 1.0, reference->bandes[i] + 1.0 };
     return modeVoix ? PROFIL_VOIX[i] : PROFIL_INSTRU[i];
 }

@@ -39,8 +39,9 @@ int noteJauge(int position);
 // "trop" above the middle, "pas assez" below, "" while the gauge is good.
 const char* etiquetteJauge(int position);
 
-// Target range of zone i: the reference's share ±1 dB when a reference with
-// zone shares is given, else the profile with or without vocals.
+// Target range of zone i: the reference's share ±1 dB when a reference is
+// given (callers give one only when it is ready and holds zone shares), else
+// the profile with or without vocals.
 Zone cibleZone(int i, bool modeVoix, const Mesures* reference);
 
 // The measured value a mix control reads in `m`.

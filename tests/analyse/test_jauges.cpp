@@ -110,9 +110,6 @@ TEST(Jauges, CiblesDuProfilOuDeLaReference)
         EXPECT_EQ(cibleZone(i, false, &reference).min, -11.0 - i);
         EXPECT_EQ(cibleZone(i, true, &reference).max, -9.0 - i);
     }
-    // A record without zone shares has nothing to compare with.
-    reference.bandesValides = false;
-    EXPECT_EQ(cibleZone(2, false, &reference).min, PROFIL_INSTRU[2].min);
 }
 
 TEST(Jauges, ControlesDeMixage)
