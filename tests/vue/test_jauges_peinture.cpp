@@ -74,7 +74,7 @@ struct Toile
     }
 };
 
-struct Peinture : testing::Test, Toile
+struct PeintureJauges : testing::Test, Toile
 {
 };
 
@@ -86,7 +86,7 @@ juce::Rectangle<int> bandeBarre(juce::Rectangle<int> ligne, int debut, int large
 }
 } // namespace
 
-TEST_F(Peinture, CurseurEtRemplissageSelonLaPosition)
+TEST_F(PeintureJauges, CurseurEtRemplissageSelonLaPosition)
 {
     struct Cas
     {
@@ -121,7 +121,7 @@ TEST_F(Peinture, CurseurEtRemplissageSelonLaPosition)
     }
 }
 
-TEST_F(Peinture, PourcentageEtEtiquette)
+TEST_F(PeintureJauges, PourcentageEtEtiquette)
 {
     const juce::Rectangle<int> valeur(LIGNE.getRight() - 88, LIGNE.getY(), 88, 43);
     const auto bas = valeur.withTrimmedTop(43 / 2 + 3);
@@ -150,7 +150,7 @@ TEST_F(Peinture, PourcentageEtEtiquette)
     EXPECT_LT(etendues[79].first, etendues[121].first - 15);
 }
 
-TEST_F(Peinture, LigneSansMesureSansCurseur)
+TEST_F(PeintureJauges, LigneSansMesureSansCurseur)
 {
     jauge(150, false);
     EXPECT_EQ(exacts(bandeBarre(LIGNE, DEBUT_BARRE, 245), C::texte), 0);
@@ -159,7 +159,7 @@ TEST_F(Peinture, LigneSansMesureSansCurseur)
     EXPECT_GT(pixels::compter(image, LIGNE.withTrimmedLeft(465 - 88), C::texte3, FOND_PAGE), 5);
 }
 
-TEST_F(Peinture, CarteEquilibreALaTailleParDefaut)
+TEST_F(PeintureJauges, CarteEquilibreALaTailleParDefaut)
 {
     equilibre(bandesAuMilieu(tirvane::PROFIL_VOIX));
     ASSERT_EQ(infos.size(), 6u);
@@ -189,7 +189,7 @@ TEST_F(Peinture, CarteEquilibreALaTailleParDefaut)
     EXPECT_GT(pixels::compter(image, resume.withTrimmedLeft(300), C::texte3, FOND_CARTE), 10);
 }
 
-TEST_F(Peinture, CarteEquilibreInstrumentalSansMesure)
+TEST_F(PeintureJauges, CarteEquilibreInstrumentalSansMesure)
 {
     contexte.modeVoix = false;
     tirvane::Mesures m = bandesAuMilieu(tirvane::PROFIL_INSTRU);
@@ -214,7 +214,7 @@ TEST_F(Peinture, CarteEquilibreInstrumentalSansMesure)
     EXPECT_EQ(vide.exacts(resume, FOND_CARTE), resume.getWidth() * resume.getHeight());
 }
 
-TEST_F(Peinture, ScoreContreLaReferenceEtSaCouleur)
+TEST_F(PeintureJauges, ScoreContreLaReferenceEtSaCouleur)
 {
     struct Cas
     {
@@ -252,7 +252,7 @@ TEST_F(Peinture, ScoreContreLaReferenceEtSaCouleur)
     }
 }
 
-TEST_F(Peinture, CarteControlesAvecEtSansVoix)
+TEST_F(PeintureJauges, CarteControlesAvecEtSansVoix)
 {
     tirvane::Mesures m;
     m.spectreValide = true;

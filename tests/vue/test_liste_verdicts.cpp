@@ -22,12 +22,12 @@ struct CompteurRepeintures : juce::CachedComponentImage
     int& compte;
 };
 
-struct Liste : testing::Test
+struct ListeDiagnostics : testing::Test
 {
     ListeVerdicts liste;
     int repeintures = 0;
 
-    Liste()
+    ListeDiagnostics()
     {
         liste.setSize(300, 100);
         liste.setVisible(true);
@@ -61,7 +61,7 @@ int rougeMax(const juce::Image& image, juce::Rectangle<int> zone)
 }
 } // namespace
 
-TEST_F(Liste, NeRecalculeEtNeRepeintQueSurUnChangement)
+TEST_F(ListeDiagnostics, NeRecalculeEtNeRepeintQueSurUnChangement)
 {
     struct Cas
     {
@@ -101,7 +101,7 @@ TEST_F(Liste, NeRecalculeEtNeRepeintQueSurUnChangement)
     }
 }
 
-TEST_F(Liste, LargeurDuTexteEtHauteurs)
+TEST_F(ListeDiagnostics, LargeurDuTexteEtHauteurs)
 {
     // A two-word sentence whose one-line width lies between 60 and 61 pixels:
     // it wraps at width 84 (text 60 wide) and holds on one line at 85 (61 wide).
@@ -149,7 +149,7 @@ TEST_F(Liste, LargeurDuTexteEtHauteurs)
     EXPECT_TRUE(liste.miseEnPage.empty());
 }
 
-TEST_F(Liste, PastillesEtTexteSelonLeNiveau)
+TEST_F(ListeDiagnostics, PastillesEtTexteSelonLeNiveau)
 {
     struct Cas
     {
@@ -194,7 +194,7 @@ TEST_F(Liste, PastillesEtTexteSelonLeNiveau)
     }
 }
 
-TEST_F(Liste, MessageSeulSurTroisLignesAuPlus)
+TEST_F(ListeDiagnostics, MessageSeulSurTroisLignesAuPlus)
 {
     juce::String long_;
     for (int i = 0; i < 40; ++i)
