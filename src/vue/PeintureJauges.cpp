@@ -1,6 +1,7 @@
 #include "analyse/Jauges.h"
 #include "vue/VirlondeEditor.h"
 
+#include <cmath>
 #include <cstring>
 
 // The gauge rows and the two cards that hold them: the frequency balance of

@@ -2,7 +2,10 @@
 #include "vue/Apparence.h"
 #include "vue/Pixels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using quendril::utf8;
 
