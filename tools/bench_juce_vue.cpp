@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -38,15 +39,25 @@ tirvane::Mesures mesuresDeTest(double secondes)
 
 struct Mesure
 {
-    double moyenne, mediane, p95, pire;
+    double moyenne, mediane, p95, pire, cpu;
 };
+
+// CPU time of this thread: the figure that other processes' load disturbs least.
+double cpuFilMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
+}
 
 Mesure mesurer(VirlondeEditor& e, int tours)
 {
     juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
     std::vector<double> ms;
+    double cpu = 0.0;
     for (int i = 0; i < tours + 10; ++i)
     {
+        const double cpuAvant = cpuFilMs();
         const auto debut = std::chrono::steady_clock::now();
         e.rafraichir();
         {
@@ -55,13 +66,17 @@ Mesure mesurer(VirlondeEditor& e, int tours)
         }
         const double duree = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
         if (i >= 10) // the first paints build the glyph caches
+        {
             ms.push_back(duree);
+            cpu += cpuFilMs() - cpuAvant;
+        }
     }
     std::sort(ms.begin(), ms.end());
     double somme = 0.0;
     for (const double x : ms)
         somme += x;
-    return { somme / (double) ms.size(), ms[ms.size() / 2], ms[(size_t) ((double) ms.size() * 0.95)], ms.back() };
+    return { somme / (double) ms.size(), ms[ms.size() / 2], ms[(size_t) ((double) ms.size() * 0.95)], ms.back(),
+             cpu / (double) ms.size() };
 }
 } // namespace
 
@@ -94,8 +109,9 @@ int main()
             p.vueDirect.store(direct);
             e.setSize(taille.x, taille.y);
             const auto m = mesurer(e, 200);
-            std::printf("  %4d × %4d, %-14s : moyenne %.2f ms, médiane %.2f ms, p95 %.2f ms, pire %.2f ms\n", taille.x,
-                        taille.y, direct ? "en direct" : "morceau entier", m.moyenne, m.mediane, m.p95, m.pire);
+            std::printf("  %4d × %4d, %-14s : moyenne %.2f ms (CPU %.2f ms), médiane %.2f ms, p95 %.2f ms, pire %.2f ms\n",
+                        taille.x, taille.y, direct ? "en direct" : "morceau entier", m.moyenne, m.cpu, m.mediane, m.p95,
+                        m.pire);
         }
     return 0;
 }

@@ -48,7 +48,7 @@ void cadreCarte(juce::Graphics& g, juce::Rectangle<int> zone, float rayon)
 
 void VirlondeEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(quendril::fondPage);
+    peindreFond(g);
     zonesInfo.clear();
 
     const bool direct = processeur.vueDirect.load();
@@ -70,6 +70,26 @@ void VirlondeEditor::paint(juce::Graphics& g)
 
     dessinerCadreDiagnostic(g);
     dessinerStatut(g);
+}
+
+// The page's background everywhere the opaque cards do not cover it again:
+// at the largest size the cards hide most of the window, and filling it twice
+// is a good part of the paint's cost. Their rounded corners keep the background.
+void VirlondeEditor::peindreFond(juce::Graphics& g)
+{
+    juce::RectangleList<int> fond(getLocalBounds());
+    const auto exclure = [&fond](juce::Rectangle<int> carte, int rayon)
+    {
+        fond.subtract(carte.reduced(rayon, 0));
+        fond.subtract(carte.reduced(0, rayon));
+    };
+    if (! survolFichier)
+        exclure(zoneReference, 10);
+    exclure(zoneEquilibre, 12);
+    exclure(zoneControles, 12);
+    exclure(zoneDiagnostic, 12);
+    g.setColour(quendril::fondPage);
+    g.fillRectList(fond);
 }
 
 void VirlondeEditor::dessinerReference(juce::Graphics& g)

@@ -53,6 +53,7 @@ VirlondeEditor::VirlondeEditor(VirlondeProcessor& p)
     vueDiagnostic.setScrollBarThickness(EPAISSEUR_BARRE);
     vueDiagnostic.getVerticalScrollBar().setColour(juce::ScrollBar::thumbColourId, quendril::traitControle);
     addAndMakeVisible(vueDiagnostic);
+    setOpaque(true);
 
     // The header's controls need this much room side by side; below it the
     // page switch would cover the voice switch and take its clicks.

@@ -94,6 +94,7 @@ private:
     void surFichierChoisi(const juce::FileChooser& selecteur);
     void dimensionnerListe(int largeur);
 
+    void peindreFond(juce::Graphics& g);
     void dessinerKpis(juce::Graphics& g, const tirvane::Mesures& m, bool direct);
     void dessinerReference(juce::Graphics& g);
     void dessinerCadreDiagnostic(juce::Graphics& g);
