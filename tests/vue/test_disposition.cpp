@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using R = juce::Rectangle<int>;
@@ -117,4 +119,7 @@ TEST(Disposition, DiagnosticsDuMorceauApresTroisSecondes)
     EXPECT_FALSE(e.listeVerdicts.elements.empty());
     EXPECT_TRUE(e.listeVerdicts.message.isEmpty());
     EXPECT_EQ(e.listeVerdicts.getWidth(), 373);
+    EXPECT_EQ(e.listeVerdicts.largeurCalculee, 373);
+    EXPECT_EQ(e.listeVerdicts.getHeight(), std::max(40, (int) std::ceil(e.listeVerdicts.hauteurTotale)));
+    EXPECT_GT(e.listeVerdicts.getHeight(), 40);
 }
