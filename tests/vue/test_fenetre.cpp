@@ -175,8 +175,11 @@ TEST_F(Fenetre, LeSelecteurDeFichierChoisitUneReference)
     auto* dialogue = dialogueOuvert();
     auto* navigateur = chercher<juce::FileBrowserComponent>(*dialogue);
     ASSERT_NE(navigateur, nullptr);
-    navigateur->setRoot(dossier);
-    navigateur->setFileName(son.getFileName());
+    // The whole path typed in the name box: what the dialog returns no longer
+    // depends on the folder it shows, which its own rescans may change.
+    navigateur->setFileName(son.getFullPathName());
+    ASSERT_EQ(navigateur->getSelectedFile(0), son);
+    ASSERT_TRUE(navigateur->currentFileIsValid());
     dialogue->exitModalState(1); // the "Open" button
     ASSERT_TRUE(essai::attendreQue([this, son] { return cheminCharge() == son.getFullPathName(); }));
     EXPECT_TRUE(essai::attendreQue([] { return dialogueOuvert() == nullptr; }));
