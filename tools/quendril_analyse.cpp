@@ -1,6 +1,7 @@
 // Command-line analysis: sends an audio file (or a generated test signal)
 // through the plug-in's processor as a host rendering offline would, then
-// prints the published whole-piece measurements.
+// prints the published whole-piece measurements. With a reference track,
+// the processor's own loader measures it and the diagnoses compare with it.
 
 #include "analyse/Mesures.h"
 #include "analyse/Verdicts.h"
@@ -95,22 +96,40 @@ struct Source
         return true;
     }
 };
+
+// Loads the reference as the window does and waits for the loader's end:
+// the reference state once it has left `chargement` (or still in it when
+// the loader has not finished within the delay).
+VirlondeProcessor::EtatReferenceCopie chargerReference(VirlondeProcessor& processeur, const juce::File& fichier)
+{
+    processeur.chargerReference(fichier);
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + 600000.0;
+    auto etat = processeur.copierReference();
+    while (etat.etat == chargement && juce::Time::getMillisecondCounterHiRes() < fin)
+    {
+        juce::Thread::sleep(5);
+        etat = processeur.copierReference();
+    }
+    return etat;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::String chemin;
+    juce::String chemin, cheminReference;
     bool json = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg = juce::String::fromUTF8(argv[i]);
         if (arg == "--json")
             json = true;
-        else if (arg == "--aide" || arg == "--help" || arg == "-h")
+        else if (arg == "--reference" && i + 1 < argc)
+            cheminReference = juce::String::fromUTF8(argv[++i]);
+        else if (arg == "--aide" || arg == "--help" || arg == "-h" || arg == "--reference")
         {
-            std::cout << "Usage : quendril_analyse [--json] [fichier audio]\n";
-            return 0;
+            std::cout << "Usage : quendril_analyse [--json] [fichier audio] [--reference fichier]\n";
+            return arg == "--reference" ? 1 : 0;
         }
         else
             chemin = arg;
@@ -171,15 +190,32 @@ int main(int argc, char** argv)
     processeur.setPlayHead(nullptr);
 
     const auto& m = publication.morceauPublie;
+    VirlondeProcessor::EtatReferenceCopie reference;
+    if (cheminReference.isNotEmpty())
+    {
+        reference = chargerReference(processeur, juce::File::getCurrentWorkingDirectory().getChildFile(cheminReference));
+        if (reference.etat != prete)
+        {
+            std::cerr << (reference.etat == echec ? reference.message : juce::String("Chargement de la référence trop long."))
+                      << std::endl;
+            return 2;
+        }
+    }
+    // The window passes the reference to the diagnoses only once it is ready.
+    const auto* mesuresReference = reference.etat == prete ? &reference.mesures : nullptr;
+
     if (json)
-        std::cout << outils::enJson(m) << std::endl;
+        std::cout << outils::enJson(m, mesuresReference) << std::endl;
     else
     {
         std::cout << "Quendril — analyse de " << (chemin.isEmpty() ? juce::String("signal de test (10 s)") : chemin) << "\n\n";
         std::cout << outils::enTexte(m);
+        if (mesuresReference != nullptr)
+            std::cout << "\nRéférence — " << cheminReference << "\n\n" << outils::enTexte(*mesuresReference);
         // The window lists the diagnoses once the whole piece covers 3 s.
         if (m.valide && m.secondes >= 3.0)
-            std::cout << "\nDiagnostics\n" << tirvane::texteVerdicts(tirvane::verdicts(m, nullptr, processeur.modeVoix.load()));
+            std::cout << "\nDiagnostics" << (mesuresReference != nullptr ? " (avec la référence)" : "") << "\n"
+                      << tirvane::texteVerdicts(tirvane::verdicts(m, mesuresReference, processeur.modeVoix.load()));
     }
     return 0;
 }

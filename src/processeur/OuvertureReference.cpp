@@ -3,25 +3,34 @@
 #include "analyse/Virlonde.h"
 #include "processeur/FormatSysteme.h"
 
-// Forwards a file stream and remembers whether a read came back short.
+// Forwards a file stream and remembers whether a read came back short, and
+// whether the decoder wanted more once nothing was left.
 class OuvertureReference::FluxSurveille : public juce::InputStream
 {
 public:
     explicit FluxSurveille(std::unique_ptr<juce::InputStream> s) : source(std::move(s)) {}
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    bool isExhausted() override { return source->isExhausted(); }
+    bool isExhausted() override
+    {
+        const bool epuise = source->isExhausted();
+        auBout = auBout || epuise;
+        return epuise;
+    }
     juce::int64 getPosition() override { return source->getPosition(); }
     bool setPosition(juce::int64 p) override { return source->setPosition(p); }
     int read(void* destination, int taille) override
     {
         const int lus = source->read(destination, taille);
-        if (lus < taille)
-            courte = true;
+        courte = courte || lus < taille;
+        auBout = auBout || (lus <= 0 && taille > 0);
         return lus;
     }
 
+    void oublier() { courte = auBout = false; }
+
     bool courte = false;
+    bool auBout = false;
 
 private:
     std::unique_ptr<juce::InputStream> source;
@@ -49,11 +58,14 @@ OuvertureReference::OuvertureReference(const juce::File& fichier)
         if (lecteurObtenu != nullptr)
         {
             flux = surveille;
-            // Only these read exactly the bytes they announce; the decoders
-            // of compressed formats read ahead and meet the end normally.
+            // The uncompressed readers read exactly the bytes they announce:
+            // a short read is a gap. The FLAC decoder reads ahead and meets
+            // the end normally, but asks past it only when frames are missing
+            // (the reader stops at the length the header states).
             const auto nom = lecteurObtenu->getFormatName();
-            nonCompresse = nom == formats[0]->getFormatName() || nom == formats[1]->getFormatName();
-            flux->courte = false;
+            const bool nonCompresse = nom == formats[0]->getFormatName() || nom == formats[1]->getFormatName();
+            surveillance = nonCompresse ? LectureCourte : nom == formats[2]->getFormatName() ? AuDelaDeLaFin : Aucune;
+            flux->oublier();
             break;
         }
     }
@@ -71,5 +83,7 @@ bool OuvertureReference::lisible() const
 
 bool OuvertureReference::donneesTronquees() const
 {
-    return nonCompresse && flux != nullptr && flux->courte;
+    if (flux == nullptr)
+        return false;
+    return (surveillance == LectureCourte && flux->courte) || (surveillance == AuDelaDeLaFin && flux->auBout);
 }

@@ -22,16 +22,21 @@ public:
     // (some header values make them divide by zero or never advance).
     bool lisible() const;
 
-    // True once an uncompressed reader asked for data past the end of the
-    // file: its header announced more than the file holds, and the framework
-    // would quietly fill the rest with silence.
+    // True once the reader met the end of the file before the length its
+    // header announced (uncompressed data or FLAC frames missing), where the
+    // framework's readers would quietly fill the rest with silence.
     bool donneesTronquees() const;
 
 private:
     class FluxSurveille;
     juce::OwnedArray<juce::AudioFormat> formats;
     FluxSurveille* flux = nullptr; // owned by the reader
-    bool nonCompresse = false;
+    enum Surveillance
+    {
+        Aucune,
+        LectureCourte,
+        AuDelaDeLaFin
+    } surveillance = Aucune;
     std::unique_ptr<juce::AudioFormatReader> lecteurObtenu;
 
     JUCE_DECLARE_NON_COPYABLE(OuvertureReference)

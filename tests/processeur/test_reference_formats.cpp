@@ -176,6 +176,16 @@ TEST_F(Formats, FichiersCompressesAbimes)
     ASSERT_TRUE(essai::chargerEtAttendre(p, bruitM4a));
     EXPECT_EQ(p.copierReference().message, juce::String::fromUTF8(Fil::TEXTE_FORMAT));
 
+    // FLAC frames missing at the end: the framework's reader would fill them with silence.
+    const auto flac = dossier.fichier("entier.flac");
+    ASSERT_TRUE(essai::ecrire(flac, son, FS, 16));
+    juce::MemoryBlock octetsFlac;
+    ASSERT_TRUE(flac.loadFileAsData(octetsFlac));
+    const auto flacCoupe = dossier.fichier("coupe.flac");
+    ASSERT_TRUE(flacCoupe.replaceWithData(octetsFlac.getData(), octetsFlac.getSize() * 2 / 3));
+    ASSERT_TRUE(essai::chargerEtAttendre(p, flacCoupe));
+    EXPECT_EQ(p.copierReference().message, juce::String::fromUTF8(Fil::TEXTE_LECTURE));
+
     if (! essai::encodeurPresent("ffmpeg"))
         GTEST_SKIP() << "ffmpeg est absent : pas de M4A à abîmer";
     // Index first, so that the cut file still opens and announces 6 s.
