@@ -96,7 +96,7 @@ TEST(Reference, SixCanauxMesuresSurLesDeuxPremiers)
 
 // A long file keeps its loader busy for a while: the moments below fall
 // while it works.
-struct Chargements : testing::Test
+struct ReferenceChargements : testing::Test
 {
     essai::DossierTemporaire dossier;
     juce::File longue = wav(dossier, "longue.wav", essai::melange(FS, 120.0, 2, 0.02f), 16);
@@ -109,7 +109,7 @@ struct Chargements : testing::Test
     }
 };
 
-TEST_F(Chargements, UnSecondFichierPendantLePremier)
+TEST_F(ReferenceChargements, UnSecondFichierPendantLePremier)
 {
     VirlondeProcessor seul;
     ASSERT_TRUE(essai::chargerEtAttendre(seul, courte));
@@ -128,7 +128,7 @@ TEST_F(Chargements, UnSecondFichierPendantLePremier)
     EXPECT_FALSE(essai::attendreQue([&] { return p.copierReference().chemin != courte.getFullPathName(); }, 300));
 }
 
-TEST_F(Chargements, OublierPendantLeChargement)
+TEST_F(ReferenceChargements, OublierPendantLeChargement)
 {
     VirlondeProcessor p;
     p.chargerReference(longue);
@@ -150,7 +150,7 @@ TEST_F(Chargements, OublierPendantLeChargement)
     EXPECT_EQ(p.copierReference().etat, prete);
 }
 
-TEST_F(Chargements, ProcesseurDetruitPendantLeChargement)
+TEST_F(ReferenceChargements, ProcesseurDetruitPendantLeChargement)
 {
     auto p = std::make_unique<VirlondeProcessor>();
     p->chargerReference(longue);

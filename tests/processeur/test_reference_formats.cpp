@@ -38,7 +38,7 @@ void verifierProche(VirlondeProcessor& p, const juce::File& fichier, const tirva
         EXPECT_NEAR(r.mesures.bandes[z], attendu.bandes[z], 2 * tolerance) << nom << " zone " << z;
 }
 
-struct Formats : testing::Test
+struct ReferenceFormats : testing::Test
 {
     essai::DossierTemporaire dossier;
     juce::AudioBuffer<float> son = essai::melange(FS, 6.0);
@@ -75,7 +75,7 @@ void poser(juce::MemoryBlock& octets, size_t position, T valeur)
 }
 } // namespace
 
-TEST_F(Formats, LecteursDuCadriciel)
+TEST_F(ReferenceFormats, LecteursDuCadriciel)
 {
     for (const auto f : { Format { "son.wav", 0.01 }, Format { "son.aiff", 0.01 }, Format { "son.flac", 0.01 },
                           Format { "son.ogg", 0.6 } })
@@ -86,7 +86,7 @@ TEST_F(Formats, LecteursDuCadriciel)
     }
 }
 
-TEST_F(Formats, DecodeursDuSysteme)
+TEST_F(ReferenceFormats, DecodeursDuSysteme)
 {
     struct Encode
     {
@@ -118,7 +118,7 @@ TEST_F(Formats, DecodeursDuSysteme)
     }
 }
 
-TEST_F(Formats, EntetesForges)
+TEST_F(ReferenceFormats, EntetesForges)
 {
     juce::MemoryBlock wav, aiff;
     ASSERT_TRUE(source.loadFileAsData(wav));
@@ -165,7 +165,7 @@ TEST_F(Formats, EntetesForges)
     }
 }
 
-TEST_F(Formats, FichiersCompressesAbimes)
+TEST_F(ReferenceFormats, FichiersCompressesAbimes)
 {
     juce::Random hasard(3);
     juce::MemoryBlock bruit(200000);
