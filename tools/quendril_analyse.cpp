@@ -97,12 +97,10 @@ struct Source
     }
 };
 
-// Loads the reference as the window does and waits for the loader's end:
-// the reference state once it has left `chargement` (or still in it when
-// the loader has not finished within the delay).
-VirlondeProcessor::EtatReferenceCopie chargerReference(VirlondeProcessor& processeur, const juce::File& fichier)
+// Waits for the reference loader's end: the reference state once it has
+// left `chargement` (or still in it when the loader has not finished in time).
+VirlondeProcessor::EtatReferenceCopie attendreReference(VirlondeProcessor& processeur)
 {
-    processeur.chargerReference(fichier);
     const auto fin = juce::Time::getMillisecondCounterHiRes() + 600000.0;
     auto etat = processeur.copierReference();
     while (etat.etat == chargement && juce::Time::getMillisecondCounterHiRes() < fin)
@@ -150,6 +148,9 @@ int main(int argc, char** argv)
     const double frequence = source.frequence;
 
     VirlondeProcessor processeur;
+    // The reference loads as the window loads it, while the audio plays.
+    if (cheminReference.isNotEmpty())
+        processeur.chargerReference(juce::File::getCurrentWorkingDirectory().getChildFile(cheminReference));
     VirlondeProcessor::BusesLayout disposition;
     const auto canaux = source.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     disposition.inputBuses.add(canaux);
@@ -193,7 +194,7 @@ int main(int argc, char** argv)
     VirlondeProcessor::EtatReferenceCopie reference;
     if (cheminReference.isNotEmpty())
     {
-        reference = chargerReference(processeur, juce::File::getCurrentWorkingDirectory().getChildFile(cheminReference));
+        reference = attendreReference(processeur);
         if (reference.etat != prete)
         {
             std::cerr << (reference.etat == echec ? reference.message : juce::String("Chargement de la référence trop long."))
