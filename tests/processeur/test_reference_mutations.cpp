@@ -1,5 +1,5 @@
-// Damaged files through the system decoders: bytes changed at random in real
-// encoders' output, and files cut anywhere. Each load must end, in `prete` or
+// Damaged files: bytes changed at random in files of every format, written
+// by the framework's writers and by real encoders, and files cut anywhere. Each load must end, in `prete` or
 // in `echec` with one of the loader's texts, and the processor go on.
 
 #include "FichiersAudio.h"
@@ -37,11 +37,22 @@ TEST(ReferenceMutations, ChaqueChargementSeTermine)
 
     VirlondeProcessor p;
     juce::Random hasard(20261217);
+    // The framework's own formats, then the encoders' files.
+    std::vector<juce::File> originaux;
+    for (const char* nom : { "son.wav", "son.aiff", "son.flac", "son.ogg" })
+    {
+        originaux.push_back(dossier.fichier(nom));
+        ASSERT_TRUE(essai::ecrire(originaux.back(), essai::melange(FS, 2.5), FS, 16)) << nom;
+    }
     for (const auto& commande : encodages)
     {
         const auto erreur = essai::encoder(commande);
         ASSERT_TRUE(erreur.isEmpty()) << erreur;
-        const juce::File original(commande[commande.size() - 1]);
+        originaux.emplace_back(commande[commande.size() - 1]);
+    }
+
+    for (const auto& original : originaux)
+    {
         juce::MemoryBlock octets;
         ASSERT_TRUE(original.loadFileAsData(octets));
         for (int essai = 0; essai < mutations; ++essai)
