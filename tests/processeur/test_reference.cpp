@@ -35,7 +35,12 @@ TEST(Reference, FinsDeChargement)
     const std::vector<CasReference> cas {
         { "2 s avec du son", [](auto& d) { return wav(d, "deux.wav", essai::melange(FS, 2.0)); }, nullptr },
         { "0,3 s", [](auto& d) { return wav(d, "court.wav", essai::melange(FS, 0.3)); }, Fil::TEXTE_TROP_COURT },
-        { "silence", [](auto& d) { return wav(d, "silence.wav", juce::AudioBuffer<float>(2, (int) (5 * FS))); },
+        { "silence",
+          [](auto& d) {
+              juce::AudioBuffer<float> silence(2, (int) (5 * FS));
+              silence.clear();
+              return wav(d, "silence.wav", silence);
+          },
           Fil::TEXTE_TROP_COURT },
         { "texte en .wav",
           [](auto& d) {
