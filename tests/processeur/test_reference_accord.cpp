@@ -56,18 +56,23 @@ TEST(ReferenceEtAnalyse, MemeEnregistrement)
     EXPECT_EQ(a.bandesValides, r.bandesValides);
     EXPECT_EQ(a.spectreValide, r.spectreValide);
     EXPECT_EQ(a.lateralesValides, r.lateralesValides);
-    comparer("secondes", a.secondes, r.secondes, 0.01);
-    comparer("lufs", a.lufs, r.lufs, 0.05);
-    comparer("courtTerme", a.courtTerme, r.courtTerme, 0.05);
-    comparer("momentane", a.momentane, r.momentane, 0.05);
-    comparer("lra", a.lra, r.lra, 0.05);
-    comparer("crete", a.crete, r.crete, 0.1);
-    comparer("facteurCrete", a.facteurCrete, r.facteurCrete, 0.1);
-    comparer("largeur", a.largeur, r.largeur, 0.1);
-    comparer("correlation", a.correlation, r.correlation, 0.005);
-    comparer("basseLaterale", a.basseLaterale, r.basseLaterale, 0.1);
-    comparer("basMedium", a.basMedium, r.basMedium, 0.1);
-    comparer("hautMedium", a.hautMedium, r.hautMedium, 0.1);
+    struct Champ
+    {
+        const char* nom;
+        double tirvane::Mesures::*valeur;
+        double tolerance;
+    };
+    using M = tirvane::Mesures;
+    const Champ champs[] = {
+        { "secondes", &M::secondes, 0.01 },       { "lufs", &M::lufs, 0.05 },
+        { "courtTerme", &M::courtTerme, 0.05 },   { "momentane", &M::momentane, 0.05 },
+        { "lra", &M::lra, 0.05 },                 { "crete", &M::crete, 0.1 },
+        { "facteurCrete", &M::facteurCrete, 0.1 }, { "largeur", &M::largeur, 0.1 },
+        { "correlation", &M::correlation, 0.005 }, { "basseLaterale", &M::basseLaterale, 0.1 },
+        { "basMedium", &M::basMedium, 0.1 },      { "hautMedium", &M::hautMedium, 0.1 },
+    };
+    for (const auto& c : champs)
+        comparer(c.nom, a.*c.valeur, r.*c.valeur, c.tolerance);
     for (int z = 0; z < tirvane::NB_BANDES; ++z)
     {
         comparer(tirvane::BANDES[z].nom, a.bandes[z], r.bandes[z], 0.1);
