@@ -3,7 +3,7 @@
 # bundles into the user's plug-in folders, then analyses an audio file (or a
 # generated test signal) through the plug-in's processor and prints the
 # measurements. Arguments go to the analysis command:
-#   scripts/run.sh [--json] [fichier audio]
+#   scripts/run.sh [--json] [fichier audio] [--reference fichier]
 #   --image FICHIER.png also writes a picture of the plug-in's window (no
 #   display needed), --direct with it shows the live view.
 set -euo pipefail

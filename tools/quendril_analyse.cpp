@@ -1,6 +1,7 @@
 // Command-line analysis: sends an audio file (or a generated test signal)
 // through the plug-in's processor as a host rendering offline would, then
-// prints the published whole-piece measurements.
+// prints the published whole-piece measurements. With a reference track,
+// the processor's own loader measures it and the diagnoses compare with it.
 
 #include "analyse/Mesures.h"
 #include "analyse/Verdicts.h"
@@ -96,12 +97,26 @@ struct Source
         return true;
     }
 };
+
+// Waits for the reference loader's end: the reference state once it has
+// left `chargement` (or still in it when the loader has not finished in time).
+VirlondeProcessor::EtatReferenceCopie attendreReference(VirlondeProcessor& processeur)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + 600000.0;
+    auto etat = processeur.copierReference();
+    while (etat.etat == chargement && juce::Time::getMillisecondCounterHiRes() < fin)
+    {
+        juce::Thread::sleep(5);
+        etat = processeur.copierReference();
+    }
+    return etat;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::String chemin;
+    juce::String chemin, cheminReference;
     bool json = false;
     juce::String image; // --image FICHIER.png: a picture of the window after the analysis
     bool direct = false;
@@ -114,10 +129,13 @@ int main(int argc, char** argv)
             image = juce::String::fromUTF8(argv[++i]);
         else if (arg == "--direct")
             direct = true;
-        else if (arg == "--aide" || arg == "--help" || arg == "-h")
+        else if (arg == "--reference" && i + 1 < argc)
+            cheminReference = juce::String::fromUTF8(argv[++i]);
+        else if (arg == "--aide" || arg == "--help" || arg == "-h" || arg == "--reference")
         {
-            std::cout << "Usage : quendril_analyse [--json] [--image FICHIER.png [--direct]] [fichier audio]\n";
-            return 0;
+            std::cout << "Usage : quendril_analyse [--json] [--image FICHIER.png [--direct]] [fichier audio] "
+                         "[--reference fichier]\n";
+            return arg == "--reference" ? 1 : 0;
         }
         else
             chemin = arg;
@@ -138,6 +156,9 @@ int main(int argc, char** argv)
     const double frequence = source.frequence;
 
     VirlondeProcessor processeur;
+    // The reference loads as the window loads it, while the audio plays.
+    if (cheminReference.isNotEmpty())
+        processeur.chargerReference(juce::File::getCurrentWorkingDirectory().getChildFile(cheminReference));
     VirlondeProcessor::BusesLayout disposition;
     const auto canaux = source.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     disposition.inputBuses.add(canaux);
@@ -178,15 +199,32 @@ int main(int argc, char** argv)
     processeur.setPlayHead(nullptr);
 
     const auto& m = publication.morceauPublie;
+    VirlondeProcessor::EtatReferenceCopie reference;
+    if (cheminReference.isNotEmpty())
+    {
+        reference = attendreReference(processeur);
+        if (reference.etat != prete)
+        {
+            std::cerr << (reference.etat == echec ? reference.message : juce::String("Chargement de la référence trop long."))
+                      << std::endl;
+            return 2;
+        }
+    }
+    // The window passes the reference to the diagnoses only once it is ready.
+    const auto* mesuresReference = reference.etat == prete ? &reference.mesures : nullptr;
+
     if (json)
-        std::cout << outils::enJson(m) << std::endl;
+        std::cout << outils::enJson(m, mesuresReference) << std::endl;
     else
     {
         std::cout << "Quendril — analyse de " << (chemin.isEmpty() ? juce::String("signal de test (10 s)") : chemin) << "\n\n";
         std::cout << outils::enTexte(m);
+        if (mesuresReference != nullptr)
+            std::cout << "\nRéférence — " << cheminReference << "\n\n" << outils::enTexte(*mesuresReference);
         // The window lists the diagnoses once the whole piece covers 3 s.
         if (m.valide && m.secondes >= 3.0)
-            std::cout << "\nDiagnostics\n" << tirvane::texteVerdicts(tirvane::verdicts(m, nullptr, processeur.modeVoix.load()));
+            std::cout << "\nDiagnostics" << (mesuresReference != nullptr ? " (avec la référence)" : "") << "\n"
+                      << tirvane::texteVerdicts(tirvane::verdicts(m, mesuresReference, processeur.modeVoix.load()));
     }
     if (image.isNotEmpty())
     {

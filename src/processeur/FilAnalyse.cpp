@@ -1,6 +1,7 @@
 #include "processeur/FilAnalyse.h"
 
 #include "analyse/Virlonde.h"
+#include "processeur/Echantillons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,6 @@ namespace
 constexpr int TAILLE_TRONCON = 8192;
 constexpr juce::int64 PASSE_MAX = 960000;
 constexpr double PERIODE_PUBLICATION_MS = 80.0;
-
-// One NaN from upstream would stay in the weighting filters' memory and
-// freeze the measurement until the next restart: such samples count as silence.
-void remplacerNonFinis(float* x, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (! std::isfinite(x[i]))
-            x[i] = 0.0f;
-}
 } // namespace
 
 // What the loop keeps from one pass to the next; built when the thread

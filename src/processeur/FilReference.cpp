@@ -1,18 +1,101 @@
 #include "processeur/FilReference.h"
 
-// Placeholder until the loader lands: keeps the state machine's shape.
+#include "analyse/Virlonde.h"
+#include "processeur/Echantillons.h"
+#include "processeur/OuvertureReference.h"
+
+#include <algorithm>
+
 VirlondeProcessor::FilReference::FilReference(VirlondeProcessor& p, const juce::File& f)
-    : juce::Thread("TIRVANE reference"), processeur(p), fichier(f)
+    : juce::Thread("TIRVANE reference"), processeur(&p), fichier(f)
 {
 }
 
 VirlondeProcessor::FilReference::~FilReference()
 {
-    stopThread(4000);
+    // Never killed: a thread stopped by force would leave the reference
+    // lock held and the decoder half torn down.
+    signalThreadShouldExit();
+    waitForThreadToExit(-1);
 }
 
-void VirlondeProcessor::FilReference::run() {}
+void VirlondeProcessor::FilReference::run()
+{
+    OuvertureReference ouverture(fichier);
+    auto* lecteur = ouverture.lecteur();
+    if (! ouverture.lisible())
+        return conclure(nullptr, TEXTE_FORMAT);
 
-void VirlondeProcessor::chargerReference(const juce::File&) {}
+    const juce::int64 longueur = lecteur->lengthInSamples;
+    const int canaux = (int) std::min(lecteur->numChannels, 2u);
+    tirvane::Virlonde moteur;
+    if (! moteur.preparer(lecteur->sampleRate, canaux))
+        return conclure(nullptr, TEXTE_FORMAT);
+    juce::AudioBuffer<float> tampon(canaux, TAILLE_BLOC);
 
-void VirlondeProcessor::oublierReference() {}
+    for (juce::int64 p = 0; p < longueur;)
+    {
+        if (threadShouldExit())
+            return;
+        const int n = (int) std::min<juce::int64>(TAILLE_BLOC, longueur - p);
+        const bool lu = lecteur->read(&tampon, 0, n, p, true, canaux == 2);
+        if (threadShouldExit())
+            return;
+        if (! lu || ouverture.donneesTronquees())
+            return conclure(nullptr, TEXTE_LECTURE);
+        for (int c = 0; c < canaux; ++c)
+            remplacerNonFinis(tampon.getWritePointer(c), n);
+        moteur.ajouter(tampon.getReadPointer(0), canaux == 2 ? tampon.getReadPointer(1) : nullptr, n);
+        p += n;
+
+        const juce::ScopedLock verrou(processeur->verrouReference);
+        processeur->progressionReference = (float) ((double) p / (double) longueur);
+    }
+
+    const auto r = moteur.morceau();
+    if (r.valide && r.bandesValides)
+        conclure(&r, nullptr);
+    else
+        conclure(nullptr, TEXTE_TROP_COURT);
+}
+
+void VirlondeProcessor::FilReference::conclure(const tirvane::Mesures* resultat, const char* texte)
+{
+    auto& p = *processeur;
+    const juce::ScopedLock verrou(p.verrouReference);
+    if (! p.cheminReference.equalsIgnoreCase(fichier.getFullPathName()))
+        return;
+    p.mesuresReference = resultat != nullptr ? *resultat : tirvane::Mesures {};
+    p.messageReference = texte != nullptr ? juce::String::fromUTF8(texte) : juce::String();
+    p.progressionReference = 1.0f;
+    p.etatReference = resultat != nullptr ? prete : echec;
+}
+
+// ---------------------------------------------------------------------------
+// Processor side, message thread
+
+void VirlondeProcessor::chargerReference(const juce::File& fichier)
+{
+    arreterFil(filReference.get());
+    {
+        const juce::ScopedLock verrou(verrouReference);
+        etatReference = chargement;
+        cheminReference = fichier.getFullPathName();
+        progressionReference = 0.0f;
+        mesuresReference = {};
+        messageReference = {};
+    }
+    filReference = std::make_unique<FilReference>(*this, fichier);
+    filReference->startThread();
+}
+
+void VirlondeProcessor::oublierReference()
+{
+    arreterFil(filReference.get());
+    const juce::ScopedLock verrou(verrouReference);
+    etatReference = aucune;
+    cheminReference = {};
+    progressionReference = 0.0f;
+    mesuresReference = {};
+    messageReference = {};
+}

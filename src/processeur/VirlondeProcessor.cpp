@@ -34,17 +34,21 @@ VirlondeProcessor::~VirlondeProcessor()
 {
     // Conductor first; then the workers, each asked to stop and waited for
     // until it has stopped: a thread is never killed while it runs.
-    for (juce::Thread* fil : { (juce::Thread*) filReference.get(), (juce::Thread*) filAnalyse.get() })
-        if (fil != nullptr)
-        {
-            fil->signalThreadShouldExit();
-            fil->notify();
-            if (! fil->waitForThreadToExit(4000))
-                fil->waitForThreadToExit(-1);
-        }
+    arreterFil(filReference.get());
+    arreterFil(filAnalyse.get());
     filReference.reset();
     filAnalyse.reset();
     serveur.reset();
+}
+
+void VirlondeProcessor::arreterFil(juce::Thread* fil)
+{
+    if (fil == nullptr)
+        return;
+    fil->signalThreadShouldExit();
+    fil->notify();
+    if (! fil->waitForThreadToExit(4000))
+        fil->waitForThreadToExit(-1);
 }
 
 VirlondeProcessor::FilAnalyse& VirlondeProcessor::analyse()

@@ -144,6 +144,9 @@ private:
     std::unique_ptr<FilAnalyse> filAnalyse;
     std::unique_ptr<FilReference> filReference;
 
+    // Asks a worker to stop and waits until it has: up to 4 s is the normal
+    // case, and a worker is never killed nor deleted while it runs.
+    static void arreterFil(juce::Thread* fil);
     void ecrireDansFifo(const float* gauche, const float* droite, int n, bool horsLigne);
     void appliquerGainSortie(juce::AudioBuffer<float>& tampon);
 

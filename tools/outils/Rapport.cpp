@@ -79,7 +79,7 @@ std::string enTexte(const tirvane::Mesures& m)
     return o.str();
 }
 
-std::string enJson(const tirvane::Mesures& m)
+std::string enJson(const tirvane::Mesures& m, const tirvane::Mesures* reference)
 {
     std::ostringstream o;
     auto tableau = [&](const double (&v)[6]) {
@@ -100,6 +100,8 @@ std::string enJson(const tirvane::Mesures& m)
       << ",\"basMedium\":" << nombreJson(m.basMedium, 2) << ",\"hautMedium\":" << nombreJson(m.hautMedium, 2)
       << ",\"lateralesValides\":" << bo(m.lateralesValides) << ",\"bandesLaterales\":";
     tableau(m.bandesLaterales);
+    if (reference != nullptr)
+        o << ",\"reference\":" << enJson(*reference);
     o << "}";
     return o.str();
 }

@@ -14,7 +14,8 @@ namespace outils
 std::string enTexte(const tirvane::Mesures& m);
 
 // One JSON object whose keys are the record's field names; a value that is
-// not a finite number is null.
-std::string enJson(const tirvane::Mesures& m);
+// not a finite number is null. A reference record, when given, is one more
+// such object under the key "reference".
+std::string enJson(const tirvane::Mesures& m, const tirvane::Mesures* reference = nullptr);
 
 } // namespace outils

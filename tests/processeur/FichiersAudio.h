@@ -1,0 +1,40 @@
+#pragma once
+
+// Audio files for the reference tests: written by the framework's writers,
+// or encoded by the command-line encoders when a test needs MP3 or M4A.
+
+#include "processeur/VirlondeProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace essai
+{
+
+// A folder of its own under the temporary directory, removed with its files.
+struct DossierTemporaire
+{
+    DossierTemporaire();
+    ~DossierTemporaire();
+    juce::File fichier(const juce::String& nom) const { return dossier.getChildFile(nom); }
+    juce::File dossier;
+};
+
+// `secondes` of a mix with energy in every zone: noise, a bass tone and a
+// chord, the two sides partly different. Channels past the second carry
+// other material, so that reading the wrong ones shows.
+juce::AudioBuffer<float> melange(double frequence, double secondes, int canaux = 2, float gain = 0.25f,
+                                 int graine = 7);
+
+// Writes the buffer with one of the framework's formats ("wav", "aiff",
+// "flac", "ogg"); false on failure.
+bool ecrire(const juce::File& fichier, const juce::AudioBuffer<float>& tampon, double frequence, int bits = 24);
+
+// Runs an encoder ("ffmpeg" or "lame") with its arguments; empty when it
+// worked, else what went wrong (a missing encoder says so).
+juce::String encoder(const juce::StringArray& commande);
+bool encodeurPresent(const juce::String& nom);
+
+// Loads the file as the reference and waits until the loader has finished.
+bool chargerEtAttendre(VirlondeProcessor& p, const juce::File& fichier, int delaiMs = 30000);
+
+} // namespace essai

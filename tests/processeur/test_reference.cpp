@@ -1,0 +1,166 @@
+// The reference loader through the processor: what ends in `prete`, what
+// ends in `echec` with which text, and a loader replaced or forgotten while
+// it works.
+
+#include "FichiersAudio.h"
+#include "commun/Essai.h"
+#include "processeur/FilReference.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+using Fil = VirlondeProcessor::FilReference;
+constexpr double FS = 48000.0;
+
+struct CasReference
+{
+    const char* nom;
+    std::function<juce::File(const essai::DossierTemporaire&)> fichier;
+    const char* message; // null: ready
+};
+
+juce::File wav(const essai::DossierTemporaire& d, const juce::String& nom, const juce::AudioBuffer<float>& tampon,
+               int bits = 24)
+{
+    const auto f = d.fichier(nom);
+    EXPECT_TRUE(essai::ecrire(f, tampon, FS, bits)) << nom;
+    return f;
+}
+} // namespace
+
+TEST(Reference, FinsDeChargement)
+{
+    const std::vector<CasReference> cas {
+        { "2 s avec du son", [](auto& d) { return wav(d, "deux.wav", essai::melange(FS, 2.0)); }, nullptr },
+        { "0,3 s", [](auto& d) { return wav(d, "court.wav", essai::melange(FS, 0.3)); }, Fil::TEXTE_TROP_COURT },
+        { "silence",
+          [](auto& d) {
+              juce::AudioBuffer<float> silence(2, (int) (5 * FS));
+              silence.clear();
+              return wav(d, "silence.wav", silence);
+          },
+          Fil::TEXTE_TROP_COURT },
+        { "texte en .wav",
+          [](auto& d) {
+              const auto f = d.fichier("texte.wav");
+              f.replaceWithText("Ceci n'est pas un son.\n");
+              return f;
+          },
+          Fil::TEXTE_FORMAT },
+        { "extension inconnue", [](auto& d) { return wav(d, "son.xyz", essai::melange(FS, 2.0)); }, Fil::TEXTE_FORMAT },
+        { "fichier absent", [](auto& d) { return d.fichier("absent.wav"); }, Fil::TEXTE_FORMAT },
+    };
+    essai::DossierTemporaire dossier;
+    VirlondeProcessor p;
+    for (const auto& c : cas)
+    {
+        const auto fichier = c.fichier(dossier);
+        ASSERT_TRUE(essai::chargerEtAttendre(p, fichier)) << c.nom;
+        const auto r = p.copierReference();
+        EXPECT_EQ(r.chemin, fichier.getFullPathName()) << c.nom;
+        EXPECT_EQ(r.progression, 1.0f) << c.nom;
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(r.etat, prete) << c.nom;
+            EXPECT_TRUE(r.message.isEmpty()) << c.nom;
+            EXPECT_TRUE(r.mesures.valide && r.mesures.bandesValides) << c.nom;
+            EXPECT_TRUE(std::isnan(r.mesures.lra)) << c.nom;
+            EXPECT_EQ(r.mesures.courtTerme, tirvane::MOINS_INFINI) << c.nom;
+        }
+        else
+        {
+            EXPECT_EQ(r.etat, echec) << c.nom;
+            EXPECT_EQ(r.message, juce::String::fromUTF8(c.message)) << c.nom;
+            EXPECT_FALSE(r.mesures.valide) << c.nom;
+        }
+    }
+}
+
+TEST(Reference, SixCanauxMesuresSurLesDeuxPremiers)
+{
+    essai::DossierTemporaire dossier;
+    const auto six = essai::melange(FS, 4.0, 6);
+    juce::AudioBuffer<float> deux(2, six.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        deux.copyFrom(c, 0, six, c, 0, six.getNumSamples());
+    VirlondeProcessor p;
+    ASSERT_TRUE(essai::chargerEtAttendre(p, wav(dossier, "deux.wav", deux)));
+    const auto attendu = p.copierReference().mesures;
+    ASSERT_TRUE(essai::chargerEtAttendre(p, wav(dossier, "six.wav", six)));
+    const auto r = p.copierReference();
+    ASSERT_EQ(r.etat, prete);
+    EXPECT_TRUE(r.mesures.stereo);
+    EXPECT_EQ(r.mesures.lufs, attendu.lufs);
+    EXPECT_EQ(r.mesures.largeur, attendu.largeur);
+    EXPECT_EQ(r.mesures.crete, attendu.crete);
+    for (int z = 0; z < tirvane::NB_BANDES; ++z)
+        EXPECT_EQ(r.mesures.bandes[z], attendu.bandes[z]) << z;
+}
+
+// A long file keeps its loader busy for a while: the moments below fall
+// while it works.
+struct ReferenceChargements : testing::Test
+{
+    essai::DossierTemporaire dossier;
+    juce::File longue = wav(dossier, "longue.wav", essai::melange(FS, 120.0, 2, 0.02f), 16);
+    juce::File courte = wav(dossier, "courte.wav", essai::melange(FS, 4.0, 2, 0.3f, 11));
+
+    static bool enCours(VirlondeProcessor& p)
+    {
+        return essai::attendreQue([&] { return p.copierReference().progression > 0.0f; }, 20000)
+            && p.copierReference().etat == chargement;
+    }
+};
+
+TEST_F(ReferenceChargements, UnSecondFichierPendantLePremier)
+{
+    VirlondeProcessor seul;
+    ASSERT_TRUE(essai::chargerEtAttendre(seul, courte));
+    const auto attendu = seul.copierReference().mesures;
+
+    VirlondeProcessor p;
+    p.chargerReference(longue);
+    EXPECT_TRUE(enCours(p)) << "le premier chargement aurait dû être en cours";
+    ASSERT_TRUE(essai::chargerEtAttendre(p, courte));
+    auto r = p.copierReference();
+    EXPECT_EQ(r.etat, prete);
+    EXPECT_EQ(r.chemin, courte.getFullPathName());
+    EXPECT_EQ(r.mesures.lufs, attendu.lufs);
+    // The first loader was stopped before the second started: nothing of it
+    // may land later.
+    EXPECT_FALSE(essai::attendreQue([&] { return p.copierReference().chemin != courte.getFullPathName(); }, 300));
+}
+
+TEST_F(ReferenceChargements, OublierPendantLeChargement)
+{
+    VirlondeProcessor p;
+    p.chargerReference(longue);
+    EXPECT_TRUE(enCours(p));
+    p.oublierReference();
+    const auto r = p.copierReference();
+    EXPECT_EQ(r.etat, aucune);
+    EXPECT_TRUE(r.chemin.isEmpty());
+    EXPECT_EQ(r.progression, 0.0f);
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_FALSE(r.mesures.valide);
+    EXPECT_FALSE(essai::attendreQue([&] { return p.copierReference().etat != aucune; }, 300));
+
+    // A state saved now carries no reference; one loaded again works.
+    juce::MemoryBlock etat;
+    p.getStateInformation(etat);
+    EXPECT_FALSE(etat.toString().contains("longue.wav"));
+    ASSERT_TRUE(essai::chargerEtAttendre(p, courte));
+    EXPECT_EQ(p.copierReference().etat, prete);
+}
+
+TEST_F(ReferenceChargements, ProcesseurDetruitPendantLeChargement)
+{
+    auto p = std::make_unique<VirlondeProcessor>();
+    p->chargerReference(longue);
+    EXPECT_TRUE(enCours(*p));
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    p.reset();
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - debut, 4000.0) << "le chargeur s'arrête avant chaque bloc";
+}

@@ -1,0 +1,204 @@
+// The reference loader's formats: the framework's readers, the system
+// decoders on files made by real encoders, damaged and forged files, and
+// the reference measured exactly as the analysis measures the same audio.
+
+#include "FichiersAudio.h"
+#include "commun/Essai.h"
+#include "processeur/FilReference.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+using Fil = VirlondeProcessor::FilReference;
+constexpr double FS = 44100.0;
+
+struct Format
+{
+    const char* nom;
+    // dB on loudness; twice that on zone shares, four times on the peak.
+    // Lossy codecs drop much of the test mix's noise: only a decoding
+    // fault goes past their margin.
+    double tolerance;
+};
+
+// Loads `fichier` and compares it with the measurements of the original.
+void verifierProche(VirlondeProcessor& p, const juce::File& fichier, const tirvane::Mesures& attendu, double tolerance)
+{
+    const auto nom = fichier.getFileName();
+    ASSERT_TRUE(essai::chargerEtAttendre(p, fichier)) << nom;
+    const auto r = p.copierReference();
+    ASSERT_EQ(r.etat, prete) << nom << " : " << r.message;
+    EXPECT_NEAR(r.mesures.secondes, attendu.secondes, 0.05) << nom;
+    EXPECT_NEAR(r.mesures.lufs, attendu.lufs, tolerance) << nom;
+    EXPECT_NEAR(r.mesures.crete, attendu.crete, 4 * tolerance) << nom;
+    for (int z = 0; z < tirvane::NB_BANDES; ++z)
+        EXPECT_NEAR(r.mesures.bandes[z], attendu.bandes[z], 2 * tolerance) << nom << " zone " << z;
+}
+
+struct ReferenceFormats : testing::Test
+{
+    essai::DossierTemporaire dossier;
+    juce::AudioBuffer<float> son = essai::melange(FS, 6.0);
+    juce::File original = dossier.fichier("original.wav");
+    juce::File source = dossier.fichier("source.wav");
+    tirvane::Mesures attendu;
+    VirlondeProcessor p;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(essai::ecrire(original, son, FS, 32));
+        ASSERT_TRUE(essai::ecrire(source, son, FS, 16));
+        ASSERT_TRUE(essai::chargerEtAttendre(p, original));
+        attendu = p.copierReference().mesures;
+        ASSERT_TRUE(attendu.valide && attendu.bandesValides);
+    }
+};
+
+// Position of a chunk's identifier in a file's bytes.
+size_t bloc(const juce::MemoryBlock& octets, const char* id)
+{
+    const auto* d = static_cast<const char*>(octets.getData());
+    for (size_t i = 0; i + 4 <= octets.getSize(); ++i)
+        if (std::memcmp(d + i, id, 4) == 0)
+            return i;
+    ADD_FAILURE() << "bloc " << id << " absent";
+    return 0;
+}
+
+template <typename T>
+void poser(juce::MemoryBlock& octets, size_t position, T valeur)
+{
+    std::memcpy(static_cast<char*>(octets.getData()) + position, &valeur, sizeof(T));
+}
+} // namespace
+
+TEST_F(ReferenceFormats, LecteursDuCadriciel)
+{
+    for (const auto f : { Format { "son.wav", 0.01 }, Format { "son.aiff", 0.01 }, Format { "son.flac", 0.01 },
+                          Format { "son.ogg", 0.6 } })
+    {
+        const auto fichier = dossier.fichier(f.nom);
+        ASSERT_TRUE(essai::ecrire(fichier, son, FS, fichier.hasFileExtension("aiff") ? 16 : 24)) << f.nom;
+        verifierProche(p, fichier, attendu, f.tolerance);
+    }
+}
+
+TEST_F(ReferenceFormats, DecodeursDuSysteme)
+{
+    struct Encode
+    {
+        Format format;
+        juce::StringArray commande;
+    };
+    const auto entree = source.getFullPathName();
+    auto sortie = [&](const char* nom) { return dossier.fichier(nom).getFullPathName(); };
+    const std::vector<Encode> cas {
+        { { "son.mp3", 0.6 }, { "lame", "--quiet", "-b", "192", entree, sortie("son.mp3") } },
+        { { "son.m4a", 0.6 }, { "ffmpeg", "-v", "error", "-i", entree, "-c:a", "aac", "-b:a", "192k", sortie("son.m4a") } },
+        { { "son.aac", 0.6 },
+          { "ffmpeg", "-v", "error", "-i", entree, "-c:a", "aac", "-b:a", "192k", "-f", "adts", sortie("son.aac") } },
+        { { "son.caf", 0.01 }, { "ffmpeg", "-v", "error", "-i", entree, "-c:a", "alac", sortie("son.caf") } },
+    };
+    for (const auto& c : cas)
+        if (! essai::encodeurPresent(c.commande[0]))
+            GTEST_SKIP() << c.commande[0] << " est absent : les fichiers MP3 et M4A de ce test ne peuvent être faits";
+
+    // The framework's WAV format does not take ".wave": the system's does.
+    const auto wave = dossier.fichier("son.wave");
+    ASSERT_TRUE(source.copyFileTo(wave));
+    verifierProche(p, wave, attendu, 0.01);
+    for (const auto& c : cas)
+    {
+        const auto erreur = essai::encoder(c.commande);
+        ASSERT_TRUE(erreur.isEmpty()) << erreur;
+        verifierProche(p, dossier.fichier(c.format.nom), attendu, c.format.tolerance);
+    }
+}
+
+TEST_F(ReferenceFormats, EntetesForges)
+{
+    juce::MemoryBlock wav, aiff;
+    ASSERT_TRUE(source.loadFileAsData(wav));
+    const auto aiffSain = dossier.fichier("sain.aiff");
+    ASSERT_TRUE(essai::ecrire(aiffSain, son, FS, 16));
+    ASSERT_TRUE(aiffSain.loadFileAsData(aiff));
+    const size_t fmt = bloc(wav, "fmt "), data = bloc(wav, "data"), comm = bloc(aiff, "COMM");
+
+    struct Forge
+    {
+        const char* nom;
+        std::function<juce::MemoryBlock()> octets;
+        const char* message;
+    };
+    auto modifie = [](juce::MemoryBlock octets, auto&& edition) {
+        edition(octets);
+        return octets;
+    };
+    const std::vector<Forge> cas {
+        { "1 Hz", [&] { return modifie(wav, [&](auto& o) { poser<uint32_t>(o, fmt + 12, 1); }); }, Fil::TEXTE_FORMAT },
+        { "3 Hz", [&] { return modifie(wav, [&](auto& o) { poser<uint32_t>(o, fmt + 12, 3); }); }, Fil::TEXTE_FORMAT },
+        { "2e9 Hz", [&] { return modifie(wav, [&](auto& o) { poser<uint32_t>(o, fmt + 12, 2000000000u); }); },
+          Fil::TEXTE_FORMAT },
+        // Frames wider than the framework's WAV reader's own buffer: it would never advance.
+        { "4000 canaux", [&] { return modifie(wav, [&](auto& o) { poser<uint16_t>(o, fmt + 10, 4000); }); },
+          Fil::TEXTE_FORMAT },
+        { "longueur énorme", [&] { return modifie(wav, [&](auto& o) { poser<uint32_t>(o, data + 4, 0x7ffffff0u); }); },
+          Fil::TEXTE_LECTURE },
+        { "données tronquées", [&] { return juce::MemoryBlock(wav.getData(), data + 8 + (wav.getSize() - data) / 2); },
+          Fil::TEXTE_LECTURE },
+        // A zero sample size makes the framework's AIFF reader divide by zero.
+        { "AIFF sur 0 bit", [&] { return modifie(aiff, [&](auto& o) { poser<uint16_t>(o, comm + 14, 0); }); },
+          Fil::TEXTE_FORMAT },
+    };
+    for (const auto& c : cas)
+    {
+        const auto fichier = dossier.fichier(juce::String("forge-") + c.nom + (c.nom[0] == 'A' ? ".aiff" : ".wav"));
+        ASSERT_TRUE(fichier.replaceWithData(c.octets().getData(), c.octets().getSize()));
+        ASSERT_TRUE(essai::chargerEtAttendre(p, fichier, 20000)) << c.nom;
+        const auto r = p.copierReference();
+        EXPECT_EQ(r.etat, echec) << c.nom;
+        EXPECT_EQ(r.message, juce::String::fromUTF8(c.message)) << c.nom;
+        EXPECT_EQ(r.progression, 1.0f) << c.nom;
+    }
+}
+
+TEST_F(ReferenceFormats, FichiersCompressesAbimes)
+{
+    juce::Random hasard(3);
+    juce::MemoryBlock bruit(200000);
+    for (size_t i = 0; i < bruit.getSize(); ++i)
+        bruit[i] = (char) hasard.nextInt(256);
+    const auto bruitM4a = dossier.fichier("bruit.m4a");
+    ASSERT_TRUE(bruitM4a.replaceWithData(bruit.getData(), bruit.getSize()));
+    ASSERT_TRUE(essai::chargerEtAttendre(p, bruitM4a));
+    EXPECT_EQ(p.copierReference().message, juce::String::fromUTF8(Fil::TEXTE_FORMAT));
+
+    // FLAC frames missing at the end: the framework's reader would fill them with silence.
+    const auto flac = dossier.fichier("entier.flac");
+    ASSERT_TRUE(essai::ecrire(flac, son, FS, 16));
+    juce::MemoryBlock octetsFlac;
+    ASSERT_TRUE(flac.loadFileAsData(octetsFlac));
+    const auto flacCoupe = dossier.fichier("coupe.flac");
+    ASSERT_TRUE(flacCoupe.replaceWithData(octetsFlac.getData(), octetsFlac.getSize() * 2 / 3));
+    ASSERT_TRUE(essai::chargerEtAttendre(p, flacCoupe));
+    EXPECT_EQ(p.copierReference().message, juce::String::fromUTF8(Fil::TEXTE_LECTURE));
+
+    if (! essai::encodeurPresent("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg est absent : pas de M4A à abîmer";
+    // Index first, so that the cut file still opens and announces 6 s.
+    const auto entier = dossier.fichier("entier.m4a");
+    const auto erreur = essai::encoder({ "ffmpeg", "-v", "error", "-i", source.getFullPathName(), "-c:a", "aac",
+                                         "-movflags", "+faststart", entier.getFullPathName() });
+    ASSERT_TRUE(erreur.isEmpty()) << erreur;
+    juce::MemoryBlock octets;
+    ASSERT_TRUE(entier.loadFileAsData(octets));
+    const auto coupe = dossier.fichier("coupe.m4a");
+    ASSERT_TRUE(coupe.replaceWithData(octets.getData(), octets.getSize() / 2));
+    ASSERT_TRUE(essai::chargerEtAttendre(p, coupe));
+    const auto r = p.copierReference();
+    EXPECT_EQ(r.etat, echec);
+    EXPECT_EQ(r.message, juce::String::fromUTF8(Fil::TEXTE_LECTURE));
+}
