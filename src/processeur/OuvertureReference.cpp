@@ -3,6 +3,9 @@
 #include "analyse/Virlonde.h"
 #include "processeur/FormatSysteme.h"
 
+#include <cstring>
+#include <vector>
+
 // Forwards a file stream and remembers whether a read came back short, and
 // whether the decoder wanted more once nothing was left.
 class OuvertureReference::FluxSurveille : public juce::InputStream
@@ -36,6 +39,46 @@ private:
     std::unique_ptr<juce::InputStream> source;
 };
 
+namespace
+{
+// Whether every Vorbis stream of an Ogg file has the reader's channel count
+// and rate. The framework's reader takes the first stream's layout for the
+// whole file: in a chained file, a later part with fewer channels makes it
+// copy past the decoder's channel table, and one at another rate would be
+// measured at the wrong speed. Each stream opens with an identification
+// header that the decoder only accepts whole on its first page: packet type
+// 1, "vorbis", version (4 bytes), channels (1), rate (4, little-endian).
+bool vorbisHomogene(const juce::File& fichier, const juce::AudioFormatReader& lecteur)
+{
+    constexpr int TAILLE_ENTETE = 16, TAILLE_BLOC = 1 << 16;
+    juce::FileInputStream flux(fichier);
+    if (! flux.openedOk())
+        return false;
+    std::vector<char> octets((size_t) (TAILLE_BLOC + TAILLE_ENTETE));
+    int gardes = 0; // the end of the previous block, where a header may begin
+    for (;;)
+    {
+        const int lus = flux.read(octets.data() + gardes, TAILLE_BLOC);
+        if (lus <= 0)
+            return true;
+        const int n = gardes + lus;
+        int i = 0;
+        for (; i + TAILLE_ENTETE <= n; ++i)
+        {
+            const char* e = octets.data() + i;
+            if (std::memcmp(e, "\x01vorbis", 7) != 0)
+                continue;
+            const auto canaux = (unsigned int) (unsigned char) e[11];
+            const auto frequence = juce::ByteOrder::littleEndianInt(e + 12);
+            if (canaux != lecteur.numChannels || (double) frequence != lecteur.sampleRate)
+                return false;
+        }
+        gardes = n - i;
+        std::memmove(octets.data(), octets.data() + i, (size_t) gardes);
+    }
+}
+} // namespace
+
 OuvertureReference::OuvertureReference(const juce::File& fichier)
 {
     formats.add(new juce::WavAudioFormat());
@@ -55,6 +98,9 @@ OuvertureReference::OuvertureReference(const juce::File& fichier)
         auto* surveille = new FluxSurveille(std::move(source));
         // The format deletes the stream when it cannot read it.
         lecteurObtenu.reset(format->createReaderFor(surveille, true));
+        if (lecteurObtenu != nullptr && lecteurObtenu->getFormatName() == formats[3]->getFormatName()
+            && ! vorbisHomogene(fichier, *lecteurObtenu))
+            lecteurObtenu.reset();
         if (lecteurObtenu != nullptr)
         {
             flux = surveille;

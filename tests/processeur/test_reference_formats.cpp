@@ -202,3 +202,53 @@ TEST_F(ReferenceFormats, FichiersCompressesAbimes)
     EXPECT_EQ(r.etat, echec);
     EXPECT_EQ(r.message, juce::String::fromUTF8(Fil::TEXTE_LECTURE));
 }
+
+// Ogg files made of two streams one after the other, as players accept
+// them: the framework's reader takes the first stream's layout for all.
+TEST_F(ReferenceFormats, OggEnchaines)
+{
+    struct Partie
+    {
+        double frequence;
+        int canaux;
+    };
+    struct Cas
+    {
+        const char* nom;
+        Partie seconde;
+        const char* message; // null: measured over both parts
+    };
+    const std::vector<Cas> cas {
+        { "stéréo puis stéréo", { FS, 2 }, nullptr },
+        { "stéréo puis mono", { FS, 1 }, Fil::TEXTE_FORMAT },
+        { "puis à 22 050 Hz", { FS / 2, 2 }, Fil::TEXTE_FORMAT },
+    };
+    auto octetsOgg = [&](const Partie& partie, const char* nom) {
+        const auto f = dossier.fichier(nom);
+        EXPECT_TRUE(essai::ecrire(f, essai::melange(partie.frequence, 3.0, partie.canaux), partie.frequence));
+        juce::MemoryBlock octets;
+        EXPECT_TRUE(f.loadFileAsData(octets));
+        return octets;
+    };
+    const auto premiere = octetsOgg({ FS, 2 }, "premiere.ogg");
+    for (const auto& c : cas)
+    {
+        auto octets = premiere;
+        const auto seconde = octetsOgg(c.seconde, "seconde.ogg");
+        octets.append(seconde.getData(), seconde.getSize());
+        const auto fichier = dossier.fichier("enchaine.ogg");
+        ASSERT_TRUE(fichier.replaceWithData(octets.getData(), octets.getSize()));
+        ASSERT_TRUE(essai::chargerEtAttendre(p, fichier)) << c.nom;
+        const auto r = p.copierReference();
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(r.etat, prete) << c.nom << " : " << r.message;
+            EXPECT_NEAR(r.mesures.secondes, 6.0, 0.05) << c.nom;
+        }
+        else
+        {
+            EXPECT_EQ(r.etat, echec) << c.nom;
+            EXPECT_EQ(r.message, juce::String::fromUTF8(c.message)) << c.nom;
+        }
+    }
+}
