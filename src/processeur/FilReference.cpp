@@ -22,6 +22,10 @@ VirlondeProcessor::FilReference::~FilReference()
 void VirlondeProcessor::FilReference::run()
 {
     OuvertureReference ouverture(fichier);
+    // A stop request cuts the system decoders' opening short: that failure
+    // is not the file's, and a stopped loader stores nothing.
+    if (threadShouldExit())
+        return;
     auto* lecteur = ouverture.lecteur();
     if (! ouverture.lisible())
         return conclure(nullptr, TEXTE_FORMAT);

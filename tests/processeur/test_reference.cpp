@@ -164,3 +164,31 @@ TEST_F(ReferenceChargements, ProcesseurDetruitPendantLeChargement)
     p.reset();
     EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - debut, 4000.0) << "le chargeur s'arrête avant chaque bloc";
 }
+
+// Stopped while the system decoders still count a file without a stated
+// length: the loader leaves the state as it was, with no failure text.
+TEST(Reference, ArretPendantLOuverture)
+{
+    if (! essai::encodeurPresent("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg est absent : pas de fichier AAC";
+    essai::DossierTemporaire dossier;
+    const auto source = wav(dossier, "source.wav", essai::melange(FS, 90.0, 2, 0.1f), 16);
+    const auto aac = dossier.fichier("long.aac");
+    const auto erreur = essai::encoder({ "ffmpeg", "-v", "error", "-i", source.getFullPathName(), "-c:a", "aac",
+                                         "-f", "adts", aac.getFullPathName() });
+    ASSERT_TRUE(erreur.isEmpty()) << erreur;
+
+    VirlondeProcessor p;
+    {
+        const juce::ScopedLock verrou(p.verrouReference);
+        p.etatReference = chargement;
+        p.cheminReference = aac.getFullPathName();
+    }
+    Fil fil(p, aac);
+    fil.startThread();
+    fil.signalThreadShouldExit();
+    ASSERT_TRUE(fil.waitForThreadToExit(20000));
+    const auto r = p.copierReference();
+    EXPECT_EQ(r.etat, chargement);
+    EXPECT_TRUE(r.message.isEmpty()) << r.message;
+}
