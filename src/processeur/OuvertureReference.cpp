@@ -98,22 +98,31 @@ OuvertureReference::OuvertureReference(const juce::File& fichier)
         auto* surveille = new FluxSurveille(std::move(source));
         // The format deletes the stream when it cannot read it.
         lecteurObtenu.reset(format->createReaderFor(surveille, true));
-        if (lecteurObtenu != nullptr && lecteurObtenu->getFormatName() == formats[3]->getFormatName()
-            && ! vorbisHomogene(fichier, *lecteurObtenu))
-            lecteurObtenu.reset();
-        if (lecteurObtenu != nullptr)
+        if (lecteurObtenu == nullptr)
+            continue;
+        const auto nom = lecteurObtenu->getFormatName();
+        const bool nonCompresse = nom == formats[0]->getFormatName() || nom == formats[1]->getFormatName();
+        // The framework's WAV and AIFF readers copy nothing for a sample
+        // size that is not whole bytes (20 bits, say): such a file would pass
+        // for silence. These sizes are stored in whole-byte containers, as the
+        // system decoders read them: the next format that takes the extension
+        // gets the file.
+        const auto bits = lecteurObtenu->bitsPerSample;
+        const bool octetsPartiels = bits >= 1 && bits <= 32 && bits % 8 != 0;
+        const bool ogg = nom == formats[3]->getFormatName();
+        if ((nonCompresse && octetsPartiels) || (ogg && ! vorbisHomogene(fichier, *lecteurObtenu)))
         {
-            flux = surveille;
-            // The uncompressed readers read exactly the bytes they announce:
-            // a short read is a gap. The FLAC decoder reads ahead and meets
-            // the end normally, but asks past it only when frames are missing
-            // (the reader stops at the length the header states).
-            const auto nom = lecteurObtenu->getFormatName();
-            const bool nonCompresse = nom == formats[0]->getFormatName() || nom == formats[1]->getFormatName();
-            surveillance = nonCompresse ? LectureCourte : nom == formats[2]->getFormatName() ? AuDelaDeLaFin : Aucune;
-            flux->oublier();
-            break;
+            lecteurObtenu.reset();
+            continue;
         }
+        flux = surveille;
+        // The uncompressed readers read exactly the bytes they announce:
+        // a short read is a gap. The FLAC decoder reads ahead and meets
+        // the end normally, but asks past it only when frames are missing
+        // (the reader stops at the length the header states).
+        surveillance = nonCompresse ? LectureCourte : nom == formats[2]->getFormatName() ? AuDelaDeLaFin : Aucune;
+        flux->oublier();
+        break;
     }
 }
 
@@ -122,9 +131,14 @@ OuvertureReference::~OuvertureReference() = default;
 bool OuvertureReference::lisible() const
 {
     const auto* l = lecteurObtenu.get();
-    return l != nullptr && l->lengthInSamples > 0 && l->sampleRate >= tirvane::Virlonde::FREQUENCE_MIN
+    if (l == nullptr)
+        return false;
+    // The uncompressed readers copy samples of these sizes only.
+    const auto bits = l->bitsPerSample;
+    const bool tailleLue = surveillance != LectureCourte || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    return l->lengthInSamples > 0 && l->sampleRate >= tirvane::Virlonde::FREQUENCE_MIN
         && l->sampleRate <= tirvane::Virlonde::FREQUENCE_MAX && l->numChannels >= 1 && l->numChannels <= 64
-        && l->bitsPerSample >= 8 && l->bitsPerSample <= 64;
+        && bits >= 8 && bits <= 64 && tailleLue;
 }
 
 bool OuvertureReference::donneesTronquees() const

@@ -152,6 +152,10 @@ TEST_F(ReferenceFormats, EntetesForges)
         // A zero sample size makes the framework's AIFF reader divide by zero.
         { "AIFF sur 0 bit", [&] { return modifie(aiff, [&](auto& o) { poser<uint16_t>(o, comm + 14, 0); }); },
           Fil::TEXTE_FORMAT },
+        // A size the framework's AIFF reader would copy nothing of: no silence passed off as sound.
+        { "AIFF sur 40 bits",
+          [&] { return modifie(aiff, [&](auto& o) { poser(o, comm + 14, juce::ByteOrder::swapIfLittleEndian((uint16_t) 40)); }); },
+          Fil::TEXTE_FORMAT },
     };
     for (const auto& c : cas)
     {
@@ -250,5 +254,24 @@ TEST_F(ReferenceFormats, OggEnchaines)
             EXPECT_EQ(r.etat, echec) << c.nom;
             EXPECT_EQ(r.message, juce::String::fromUTF8(c.message)) << c.nom;
         }
+    }
+}
+
+// 20-bit samples in 3-byte containers: the framework's readers do not know
+// that size and would copy nothing; the system decoders read it.
+TEST_F(ReferenceFormats, VingtBits)
+{
+    for (const char* nom : { "vingt.wav", "vingt.aiff" })
+    {
+        const auto fichier = dossier.fichier(nom);
+        ASSERT_TRUE(essai::ecrire(fichier, son, FS, 24)) << nom;
+        juce::MemoryBlock octets;
+        ASSERT_TRUE(fichier.loadFileAsData(octets));
+        if (fichier.hasFileExtension("wav"))
+            poser<uint16_t>(octets, bloc(octets, "fmt ") + 22, 20);
+        else
+            poser<uint16_t>(octets, bloc(octets, "COMM") + 14, juce::ByteOrder::swapIfLittleEndian((uint16_t) 20));
+        ASSERT_TRUE(fichier.replaceWithData(octets.getData(), octets.getSize()));
+        verifierProche(p, fichier, attendu, 0.01);
     }
 }
