@@ -154,7 +154,9 @@ TEST_F(ReferenceFormats, EntetesForges)
           Fil::TEXTE_FORMAT },
         // A size the framework's AIFF reader would copy nothing of: no silence passed off as sound.
         { "AIFF sur 40 bits",
-          [&] { return modifie(aiff, [&](auto& o) { poser(o, comm + 14, juce::ByteOrder::swapIfLittleEndian((uint16_t) 40)); }); },
+          [&] {
+              return modifie(aiff, [&](auto& o) { poser(o, comm + 14, juce::ByteOrder::swapIfLittleEndian((uint16_t) 40)); });
+          },
           Fil::TEXTE_FORMAT },
     };
     for (const auto& c : cas)
