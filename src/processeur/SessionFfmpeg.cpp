@@ -4,6 +4,8 @@
 
 #include "processeur/SessionFfmpeg.h"
 
+#include "analyse/Virlonde.h"
+
 extern "C"
 {
 #include <libavutil/channel_layout.h>
@@ -17,6 +19,10 @@ namespace
 {
 constexpr int TAILLE_TAMPON_ES = 1 << 16;
 constexpr int ERREURS_DE_SUITE_MAX = 64;
+// Samples one decoded frame may become once converted. Real frames stay far
+// below (65535 at most, times a change of rate within a file); a frame that
+// claims a tiny rate in a fast stream would otherwise ask for gigabytes.
+constexpr int SORTIE_TRAME_MAX = 1 << 20;
 
 // Audio containers only: probing must never hand a file to a playlist,
 // script or image demuxer, some of which open further files or addresses.
@@ -177,7 +183,10 @@ bool LecteurFfmpeg::Session::configurerConversion(int canaux, int frequence)
     if (conversion != nullptr && trame->format == formatEntree && trame->sample_rate == frequenceEntree
         && av_channel_layout_compare(&disposition, &dispositionEntree) == 0)
         return true;
-    if (disposition.nb_channels < 1 || trame->sample_rate <= 0)
+    // Some decoders take each frame's rate from the frame itself: one outside
+    // the rates a file may have is damage, not audio.
+    if (disposition.nb_channels < 1 || trame->sample_rate < tirvane::Virlonde::FREQUENCE_MIN
+        || trame->sample_rate > tirvane::Virlonde::FREQUENCE_MAX)
         return false;
 
     swr_free(&conversion);
@@ -219,8 +228,8 @@ int LecteurFfmpeg::Session::convertir(std::vector<std::vector<float>>& plans, in
     conversionVidee = vider;
 
     const int capacite = swr_get_out_samples(conversion, vider ? 0 : trame->nb_samples);
-    if (capacite <= 0)
-        return capacite < 0 ? -1 : 0;
+    if (capacite <= 0 || capacite > SORTIE_TRAME_MAX)
+        return capacite == 0 ? 0 : -1;
     uint8_t* sorties[64] = {};
     for (int c = 0; c < canaux; ++c)
     {
