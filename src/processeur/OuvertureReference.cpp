@@ -66,7 +66,7 @@ bool vorbisHomogene(const juce::File& fichier, const juce::AudioFormatReader& le
         for (; i + TAILLE_ENTETE <= n; ++i)
         {
             const char* e = octets.data() + i;
-            if (std::memcmp(e, "\x01vorbis", 7) != 0)
+            if (*e != 1 || std::memcmp(e, "\x01vorbis", 7) != 0)
                 continue;
             const auto canaux = (unsigned int) (unsigned char) e[11];
             const auto frequence = juce::ByteOrder::littleEndianInt(e + 12);
