@@ -45,7 +45,7 @@ void VirlondeProcessor::FilReference::run()
         const bool lu = lecteur->read(&tampon, 0, n, p, true, canaux == 2);
         if (threadShouldExit())
             return;
-        if (! lu || ouverture.donneesTronquees())
+        if (! lu || ouverture.donneesTronquees(p + n))
             return conclure(nullptr, TEXTE_LECTURE);
         for (int c = 0; c < canaux; ++c)
             remplacerNonFinis(tampon.getWritePointer(c), n);

@@ -119,8 +119,13 @@ OuvertureReference::OuvertureReference(const juce::File& fichier)
         // The uncompressed readers read exactly the bytes they announce:
         // a short read is a gap. The FLAC decoder reads ahead and meets
         // the end normally, but asks past it only when frames are missing
-        // (the reader stops at the length the header states).
-        surveillance = nonCompresse ? LectureCourte : nom == formats[2]->getFormatName() ? AuDelaDeLaFin : Aucune;
+        // (the reader stops at the length the header states). The Ogg
+        // decoder meets the end only once every page is decoded; its length
+        // is the last page's position, which a damaged page can overstate.
+        surveillance = nonCompresse                          ? LectureCourte
+                       : nom == formats[2]->getFormatName() ? AuDelaDeLaFin
+                       : ogg                                ? FinAvantLaLongueur
+                                                            : Aucune;
         flux->oublier();
         break;
     }
@@ -141,9 +146,13 @@ bool OuvertureReference::lisible() const
         && bits >= 8 && bits <= 64 && tailleLue;
 }
 
-bool OuvertureReference::donneesTronquees() const
+bool OuvertureReference::donneesTronquees(juce::int64 lus) const
 {
     if (flux == nullptr)
         return false;
-    return (surveillance == LectureCourte && flux->courte) || (surveillance == AuDelaDeLaFin && flux->auBout);
+    // The framework's Ogg reader decodes up to 4096 samples ahead of what it
+    // is asked for, so it may meet the end a little before the last block.
+    constexpr juce::int64 AVANCE_OGG = 16384;
+    return (surveillance == LectureCourte && flux->courte) || (surveillance == AuDelaDeLaFin && flux->auBout)
+        || (surveillance == FinAvantLaLongueur && flux->auBout && lecteurObtenu->lengthInSamples - lus > AVANCE_OGG);
 }

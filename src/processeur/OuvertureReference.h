@@ -23,9 +23,10 @@ public:
     bool lisible() const;
 
     // True once the reader met the end of the file before the length its
-    // header announced (uncompressed data or FLAC frames missing), where the
-    // framework's readers would quietly fill the rest with silence.
-    bool donneesTronquees() const;
+    // header announced (uncompressed data, FLAC frames or Ogg pages missing),
+    // where the framework's readers would quietly fill the rest with silence.
+    // `lus`: the samples read so far.
+    bool donneesTronquees(juce::int64 lus) const;
 
 private:
     class FluxSurveille;
@@ -35,7 +36,8 @@ private:
     {
         Aucune,
         LectureCourte,
-        AuDelaDeLaFin
+        AuDelaDeLaFin,
+        FinAvantLaLongueur
     } surveillance = Aucune;
     std::unique_ptr<juce::AudioFormatReader> lecteurObtenu;
 
