@@ -9,12 +9,21 @@
 
 #include "analyse/Mesures.h"
 
+#include <cmath>
+
 namespace
 {
 using J = juce::Justification;
 
 const juce::Colour CYAN_SURVOL { 0x1f22d3eeu };
 const juce::Colour CYAN_PRETE { 0x8c22d3eeu };
+
+// Halves away from zero: the framework's roundToInt sends them to the even
+// neighbour, so 12.5 % would read 12 % and 212.5 s 3 min 32 s.
+long arrondi(double x)
+{
+    return std::lround(x);
+}
 
 juce::Colour couleurEtat(int etat)
 {
@@ -131,7 +140,7 @@ void VirlondeEditor::dessinerReference(juce::Graphics& g)
         g.fillRoundedRectangle(piste, 3.0f);
         g.setGradientFill(quendril::degradeAccent(piste));
         g.fillRoundedRectangle(piste.withWidth(juce::jmax(0.0f, progressionReference * 150.0f)), 3.0f);
-        texte(g, juce::String(juce::roundToInt(progressionReference * 100.0f)) + " %", { x + t - 200, y, 200, h },
+        texte(g, juce::String(arrondi(progressionReference * 100.0)) + " %", { x + t - 200, y, 200, h },
               mono(11.0f, false), C::texte3, J::centredRight);
     }
     else
@@ -146,7 +155,7 @@ void VirlondeEditor::dessinerReference(juce::Graphics& g)
                   J::centredLeft);
             texte(g,
                   texteNombre(mesuresReference.lufs, 1) + quendril::utf8(" LUFS  ·  ")
-                      + duree((double) juce::roundToInt(mesuresReference.secondes)),
+                      + duree((double) arrondi(mesuresReference.secondes)),
                   { x + t - 170, y, 170, h }, mono(11.5f, false), C::texte3, J::centredRight);
         }
         else

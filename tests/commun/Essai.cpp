@@ -1,7 +1,9 @@
 #include "commun/Essai.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <netinet/in.h>
 #include <random>
 #include <string>
@@ -60,6 +62,18 @@ bool attendreQue(const std::function<bool()>& condition, int delaiMs)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
         else
             juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+bool viderMessages(int tours)
+{
+    for (int i = 0; i < tours; ++i)
+    {
+        auto livre = std::make_shared<std::atomic<bool>>(false);
+        juce::MessageManager::callAsync([livre] { livre->store(true); });
+        if (! attendreQue([livre] { return livre->load(); }))
+            return false;
     }
     return true;
 }

@@ -16,4 +16,9 @@ void choisirPortsLibres();
 // returns the condition's last value. Never a fixed sleep.
 bool attendreQue(const std::function<bool()>& condition, int delaiMs = 5000);
 
+// Message-thread barrier: posts a marker and runs the loop until it has been
+// delivered, `tours` times over, so whatever was posted before (and what that
+// posts in turn) has run. For checks that something did NOT happen.
+bool viderMessages(int tours = 3);
+
 } // namespace essai

@@ -163,7 +163,7 @@ TEST_F(Fenetre, DeposerSansSonNeChargeRien)
     depot.files = { texte.getFullPathName() };
     depot.position = editeur->zoneReference.getCentre();
     EXPECT_FALSE(editeur->getPeer()->handleDragDrop(depot));
-    essai::attendreQue([] { return false; }, 100);
+    ASSERT_TRUE(essai::viderMessages());
     EXPECT_TRUE(cheminCharge().isEmpty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(Fenetre, RetirerEtCliquerPendantLeChargement)
     banc.reference(chargement, dossier.getChildFile("modele.wav").getFullPathName(), 0.3f);
     editeur->rafraichir();
     clic(editeur->zoneReference.getCentre());
-    essai::attendreQue([] { return false; }, 200);
+    ASSERT_TRUE(essai::viderMessages());
     EXPECT_EQ(dialogueOuvert(), nullptr);
 }
 
@@ -270,7 +270,7 @@ TEST(FenetreEnMarche, OuvrirEtFermerPendantLaLecture)
         processeur.editorBeingDeleted(e);
         delete e;
         EXPECT_EQ(processeur.getActiveEditor(), nullptr);
-        essai::attendreQue([] { return false; }, 30);
+        ASSERT_TRUE(essai::viderMessages());
     }
     fin.store(true);
     audio.join();

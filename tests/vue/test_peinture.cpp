@@ -112,6 +112,45 @@ TEST(Peinture, BarreDeProgression)
     }
 }
 
+// Halves round away from zero: 12.5 % reads 13 %, 212.5 s reads 3 min 33 s,
+// the same pictures as 13 % and 213 s.
+TEST(Peinture, ArrondisDeLaReference)
+{
+    fabrique::Banc banc;
+    VirlondeEditor e(banc.processeur);
+    const auto Z = e.zoneReference;
+    const int x = Z.getX() + 16, t = Z.getWidth() - 32;
+    const auto dessin = [&](R zone) { return fabrique::rendu(e).getClippedImage(zone).createCopy(); };
+    const auto pareil = [](const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int i = 0; i < a.getWidth(); ++i)
+                if (a.getPixelAt(i, y) != b.getPixelAt(i, y))
+                    return false;
+        return true;
+    };
+
+    const R pourcent(x + t - 24, Z.getY(), 24, Z.getHeight()); // the digits and " %", right of the track
+    const auto progression = [&](float p)
+    {
+        banc.reference(chargement, "/tmp/modele.wav", p);
+        return dessin(pourcent);
+    };
+    const auto treize = progression(0.13f);
+    EXPECT_TRUE(pareil(progression(0.125f), treize));
+    EXPECT_FALSE(pareil(progression(0.12f), treize));
+
+    const R resume(x + t - 90 - 170, Z.getY(), 170, Z.getHeight());
+    const auto resumePret = [&](double secondes)
+    {
+        banc.reference(prete, "/tmp/modele.wav", 1.0f, fabrique::mesures(secondes));
+        return dessin(resume);
+    };
+    const auto deuxCentTreize = resumePret(213.0);
+    EXPECT_TRUE(pareil(resumePret(212.5), deuxCentTreize));
+    EXPECT_FALSE(pareil(resumePret(212.0), deuxCentTreize));
+}
+
 TEST(Peinture, PointDuStatut)
 {
     fabrique::Banc banc;
