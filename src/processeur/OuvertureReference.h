@@ -19,7 +19,8 @@ public:
 
     // A reader the loader can drive safely: a rate the engine measures and
     // a frame layout the framework's uncompressed readers can step through
-    // (some header values make them divide by zero or never advance).
+    // (some header values make them divide by zero or never advance), with
+    // samples of a size they copy.
     bool lisible() const;
 
     // True once the reader met the end of the file before the length its
