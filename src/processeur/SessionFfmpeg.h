@@ -23,7 +23,7 @@ struct LecteurFfmpeg::Session
         int canaux = 0;
     };
 
-    explicit Session(juce::InputStream& flux) : flux(flux) {}
+    explicit Session(juce::InputStream& source) : flux(source) {}
     ~Session();
 
     // Opens the stream and decodes its first frame (kept for the next
