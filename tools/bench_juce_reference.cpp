@@ -1,6 +1,6 @@
 // The reference loader end to end (decode and measure, through the
 // processor's own loader) on a 4-minute stereo 44.1 kHz file in WAV, FLAC,
-// MP3 and M4A: speed as a multiple of real time, and the peak memory the
+// Ogg Vorbis, MP3 and M4A: speed as a multiple of real time, and the peak memory the
 // load adds, on 1 and 4 minutes of the same audio to show it does not grow
 // with the file. Targets: at least 150x real time for WAV and FLAC on one
 // core, memory flat in file length.
@@ -119,7 +119,7 @@ int main()
                              .getNonexistentChildFile("quendril-banc-reference", "", false);
     dossier.createDirectory();
     // Every file first, so that the peaks below hold nothing of their writing.
-    const char* const formats[] = { "WAV", "FLAC", "MP3", "M4A" };
+    const char* const formats[] = { "WAV", "FLAC", "OGG", "MP3", "M4A" };
     auto fichier = [&](double secondes, const char* format) {
         return dossier.getChildFile(juce::String((int) secondes) + "s." + juce::String(format).toLowerCase());
     };
@@ -127,8 +127,10 @@ int main()
     {
         juce::WavAudioFormat wav;
         juce::FlacAudioFormat flac;
+        juce::OggVorbisAudioFormat ogg;
         const auto fWav = fichier(secondes, "WAV");
-        if (! ecrire(wav, fWav, secondes) || ! ecrire(flac, fichier(secondes, "FLAC"), secondes))
+        if (! ecrire(wav, fWav, secondes) || ! ecrire(flac, fichier(secondes, "FLAC"), secondes)
+            || ! ecrire(ogg, fichier(secondes, "OGG"), secondes))
         {
             std::printf("écriture des fichiers impossible\n");
             return 1;
