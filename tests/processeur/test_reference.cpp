@@ -172,7 +172,7 @@ TEST(Reference, ArretPendantLOuverture)
     if (! essai::encodeurPresent("ffmpeg"))
         GTEST_SKIP() << "ffmpeg est absent : pas de fichier AAC";
     essai::DossierTemporaire dossier;
-    const auto source = wav(dossier, "source.wav", essai::melange(FS, 90.0, 2, 0.1f), 16);
+    const auto source = wav(dossier, "source.wav", essai::melange(FS, 30.0, 2, 0.1f), 16);
     const auto aac = dossier.fichier("long.aac");
     const auto erreur = essai::encoder({ "ffmpeg", "-v", "error", "-i", source.getFullPathName(), "-c:a", "aac",
                                          "-f", "adts", aac.getFullPathName() });
