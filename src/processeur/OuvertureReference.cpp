@@ -41,15 +41,19 @@ private:
 
 namespace
 {
-// Whether every Vorbis stream of an Ogg file has the reader's channel count
-// and rate. The framework's reader takes the first stream's layout for the
-// whole file: in a chained file, a later part with fewer channels makes it
-// copy past the decoder's channel table, and one at another rate would be
-// measured at the wrong speed. Each stream opens with an identification
-// header that the decoder only accepts whole on its first page: packet type
-// 1, "vorbis", version (4 bytes), channels (1), rate (4, little-endian).
+// Whether every Vorbis stream of an Ogg file that follows the first part has
+// the reader's channel count and rate. The framework's reader takes the first
+// stream's layout for the whole file: in a chained file, a later part with
+// fewer channels makes it copy past the decoder's channel table, and one at
+// another rate would be measured at the wrong speed. Each stream opens with
+// an identification header that the decoder only accepts whole on its first
+// page: packet type 1, "vorbis", version (4 bytes), channels (1), rate (4,
+// little-endian). The streams grouped at the very start, whose first pages
+// all come before any other page, are the first part: the decoder plays one
+// of them only, the one the reader describes.
 bool vorbisHomogene(const juce::File& fichier, const juce::AudioFormatReader& lecteur)
 {
+    bool premierePartie = true;
     constexpr int TAILLE_ENTETE = 16, TAILLE_BLOC = 1 << 16;
     juce::FileInputStream flux(fichier);
     if (! flux.openedOk())
@@ -66,7 +70,10 @@ bool vorbisHomogene(const juce::File& fichier, const juce::AudioFormatReader& le
         for (; i + TAILLE_ENTETE <= n; ++i)
         {
             const char* e = octets.data() + i;
-            if (*e != 1 || std::memcmp(e, "\x01vorbis", 7) != 0)
+            // A page start without the first-page flag ends the first part.
+            if (*e == 'O' && std::memcmp(e, "OggS\0", 5) == 0 && (e[5] & 2) == 0)
+                premierePartie = false;
+            if (premierePartie || *e != 1 || std::memcmp(e, "\x01vorbis", 7) != 0)
                 continue;
             const auto canaux = (unsigned int) (unsigned char) e[11];
             const auto frequence = juce::ByteOrder::littleEndianInt(e + 12);

@@ -257,6 +257,23 @@ TEST_F(ReferenceFormats, OggEnchaines)
             EXPECT_EQ(r.message, juce::String::fromUTF8(c.message)) << c.nom;
         }
     }
+
+    // Two streams side by side from the start: the decoder plays the first
+    // only, whatever the second's layout.
+    if (! essai::encodeurPresent("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg est absent : pas de flux groupés";
+    const auto mono = dossier.fichier("mono.wav");
+    ASSERT_TRUE(essai::ecrire(mono, essai::melange(FS, 3.0, 1), FS, 16));
+    const auto groupes = dossier.fichier("groupes.ogg");
+    const auto erreur = essai::encoder({ "ffmpeg", "-v", "error", "-i", source.getFullPathName(), "-i",
+                                         mono.getFullPathName(), "-map", "0", "-map", "1", "-c:a", "libvorbis",
+                                         groupes.getFullPathName() });
+    ASSERT_TRUE(erreur.isEmpty()) << erreur;
+    ASSERT_TRUE(essai::chargerEtAttendre(p, groupes));
+    const auto r = p.copierReference();
+    EXPECT_EQ(r.etat, prete) << r.message;
+    EXPECT_TRUE(r.mesures.stereo);
+    EXPECT_NEAR(r.mesures.secondes, 6.0, 0.05);
 }
 
 // 20-bit samples in 3-byte containers: the framework's readers do not know
