@@ -112,6 +112,20 @@ struct ReferenceChargements : testing::Test
         return essai::attendreQue([&] { return p.copierReference().progression > 0.0f; }, 20000)
             && p.copierReference().etat == chargement;
     }
+
+    // Starts loading the long file and catches it mid-load. The load lasts
+    // well under a second, so on a busy machine it can end before it is
+    // seen running: then it is simply started again.
+    bool lancerLongue(VirlondeProcessor& p) const
+    {
+        for (int essaiNo = 0; essaiNo < 8; ++essaiNo)
+        {
+            p.chargerReference(longue);
+            if (enCours(p))
+                return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(ReferenceChargements, UnSecondFichierPendantLePremier)
@@ -121,8 +135,7 @@ TEST_F(ReferenceChargements, UnSecondFichierPendantLePremier)
     const auto attendu = seul.copierReference().mesures;
 
     VirlondeProcessor p;
-    p.chargerReference(longue);
-    EXPECT_TRUE(enCours(p)) << "le premier chargement aurait dû être en cours";
+    ASSERT_TRUE(lancerLongue(p)) << "le premier chargement aurait dû être en cours";
     ASSERT_TRUE(essai::chargerEtAttendre(p, courte));
     auto r = p.copierReference();
     EXPECT_EQ(r.etat, prete);
@@ -136,8 +149,7 @@ TEST_F(ReferenceChargements, UnSecondFichierPendantLePremier)
 TEST_F(ReferenceChargements, OublierPendantLeChargement)
 {
     VirlondeProcessor p;
-    p.chargerReference(longue);
-    EXPECT_TRUE(enCours(p));
+    ASSERT_TRUE(lancerLongue(p));
     p.oublierReference();
     const auto r = p.copierReference();
     EXPECT_EQ(r.etat, aucune);
@@ -158,8 +170,7 @@ TEST_F(ReferenceChargements, OublierPendantLeChargement)
 TEST_F(ReferenceChargements, ProcesseurDetruitPendantLeChargement)
 {
     auto p = std::make_unique<VirlondeProcessor>();
-    p->chargerReference(longue);
-    EXPECT_TRUE(enCours(*p));
+    ASSERT_TRUE(lancerLongue(*p));
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     p.reset();
     EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - debut, 4000.0) << "le chargeur s'arrête avant chaque bloc";
