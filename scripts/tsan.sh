@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the threaded parts with ThreadSanitizer (build-tsan/) and runs their
 # tests: the processor with its analysis and reference threads (also inside the
-# VST3 bundle that a test hosts), the network.
+# VST3 bundle that a test hosts), the window opened and closed during playback,
+# the network.
 # The allocation-counting real-time test replaces the allocator, which the
 # sanitizer owns, so it is left to the normal suite.
 set -euo pipefail
@@ -10,10 +11,11 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 export QUENDRIL_BUILD="$racine/build-tsan"
 QUENDRIL_TYPE=RelWithDebInfo "$racine/scripts/construire.sh" -DQUENDRIL_TSAN=ON -DQUENDRIL_OUTILS=OFF
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+source "$racine/scripts/ecran.sh"
 cd "$QUENDRIL_BUILD"
 # Whole suite names: a test whose own name holds a word of the list (such as
 # FilAnalyse.PertesEnTempsReelEtEpoques) is neither caught nor dropped by it,
 # and a parameterised suite is named after its instantiation (Assauts/Hostile.*).
 ctest --output-on-failure -j "$(nproc)" \
-  -R '(^|/)(FilAnalyse|HoteVst3|ProcesseurReseau|Reference[A-Za-z]*|Chef[A-Za-z_]*|Echanges|Trame|Hostile)\.' \
+  -R '(^|/)(FilAnalyse|HoteVst3|ProcesseurReseau|Reference[A-Za-z]*|FenetreEnMarche|Chef[A-Za-z_]*|Echanges|Trame|Hostile)\.' \
   -E '^TempsReel\.'
