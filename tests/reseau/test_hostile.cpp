@@ -248,14 +248,20 @@ bool deluge(Hostile& h)
             fini = true;
         });
     const auto plafond = tirvane::reseau::Chef::EN_FILE_MAX;
-    bool borne = attendreSansBoucle([&] { return h.chef->octetsEnFile() >= plafond; }, 20000);
+    const bool plein = attendreSansBoucle([&] { return h.chef->octetsEnFile() >= plafond; }, 20000);
+    EXPECT_TRUE(plein) << "en file : " << h.chef->octetsEnFile();
     // The peer is held back by its own full socket while nothing is filed.
-    borne = borne && ! attendreSansBoucle([&] { return fini.load(); }, 500);
-    borne = borne && h.chef->octetsEnFile() <= plafond + 2 * 65536;
+    const bool retenu = ! attendreSansBoucle([&] { return fini.load(); }, 500);
+    EXPECT_TRUE(retenu) << "l'envoi a fini alors que rien n'était classé";
+    const auto enFile = h.chef->octetsEnFile();
+    EXPECT_LE(enFile, plafond + 2 * 65536);
     const int avant = h.changements;
     const bool toutClasse = attendreQue([&] { return fini.load() && h.chef->octetsEnFile() == 0; }, 60000);
+    EXPECT_TRUE(toutClasse) << "en file : " << h.chef->octetsEnFile();
     envoi.join();
-    return borne && toutClasse && h.changements - avant >= trames && h.trouver("Hostile").has_value();
+    EXPECT_GE(h.changements - avant, trames);
+    return plein && retenu && enFile <= plafond + 2 * 65536 && toutClasse && h.changements - avant >= trames
+        && h.trouver("Hostile").has_value();
 }
 
 const CasHostile CAS[] = {
