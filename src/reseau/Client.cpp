@@ -54,17 +54,20 @@ bool Chef::Client::vider()
             // The peer is gone: what it was owed is lost, and its reader
             // reports the loss.
             abandonne = true;
-            sortie.clear();
-            envoyes = 0;
-            enAttente.store(false);
+            oublierSortie();
             return false;
         }
         envoyes += (std::size_t) n;
     }
+    oublierSortie();
+    return true;
+}
+
+void Chef::Client::oublierSortie()
+{
     sortie.clear();
     envoyes = 0;
     enAttente.store(false);
-    return true;
 }
 
 void Chef::Client::envoyer(const std::string& octets)
@@ -95,9 +98,7 @@ void Chef::Client::envoyer(const std::string& octets)
         // A peer that stopped reading: drop it rather than hold the host's
         // memory, and let its reader see the closed socket and report it.
         abandonne = true;
-        sortie.clear();
-        envoyes = 0;
-        enAttente.store(false);
+        oublierSortie();
         ::shutdown(socket, SHUT_RDWR);
         return;
     }

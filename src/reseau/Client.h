@@ -48,6 +48,8 @@ private:
     // With verrouSortie held: writes as much of the queue as the socket takes
     // without waiting; false when the socket is dead.
     bool vider();
+    // With verrouSortie held: nothing is owed any more.
+    void oublierSortie();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Client)
 };
