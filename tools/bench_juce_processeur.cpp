@@ -1,6 +1,8 @@
 // Audio-thread cost of one block, and the analysis thread's share of one core
 // while 48 kHz stereo arrives in real time.
 
+#include "commun/TeteDeLecture.h"
+#include "outils/TempsCpu.h"
 #include "processeur/FilAnalyse.h"
 
 #include <juce_events/juce_events.h>
@@ -8,24 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <thread>
 
 namespace
 {
-struct Tete : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setTimeInSeconds(100.0);
-        return info;
-    }
-};
-
 void remplir(juce::AudioBuffer<float>& tampon, double& phase)
 {
     for (int i = 0; i < tampon.getNumSamples(); ++i)
@@ -36,19 +25,13 @@ void remplir(juce::AudioBuffer<float>& tampon, double& phase)
         tampon.setSample(1, i, 0.8f * x);
     }
 }
-
-double cpuProcessusSecondes()
-{
-    rusage r {};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
-}
 } // namespace
 
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    Tete tete;
+    essai::TeteDeLecture tete;
+    tete.secondes = 100.0;
     juce::MidiBuffer midi;
 
     std::printf("Coût de processBlock sur le fil audio (stéréo 48 kHz, analyse en marche)\n");
@@ -79,13 +62,9 @@ int main()
         double phase = 0.0;
         clockid_t horlogeFil {};
         pthread_getcpuclockid((pthread_t) p.analyse().getThreadId(), &horlogeFil);
-        auto cpuFil = [&] {
-            timespec t {};
-            clock_gettime(horlogeFil, &t);
-            return t.tv_sec + t.tv_nsec * 1e-9;
-        };
+        const auto cpuFil = [horlogeFil] { return outils::secondesCpu(horlogeFil); };
         const double filAvant = cpuFil();
-        const double cpuAvant = cpuProcessusSecondes();
+        const double cpuAvant = outils::secondesCpuProcessus();
         const auto debut = std::chrono::steady_clock::now();
         for (int i = 0; i < 1000; ++i) // 1000 blocks of 10 ms
         {
@@ -94,7 +73,7 @@ int main()
             std::this_thread::sleep_until(debut + std::chrono::milliseconds(10 * (i + 1)));
         }
         const double mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-        const double cpu = cpuProcessusSecondes() - cpuAvant;
+        const double cpu = outils::secondesCpuProcessus() - cpuAvant;
         const double fil = cpuFil() - filAvant;
         std::printf("  fil d'analyse : %.2f %% d'un cœur (cible < 1 %%)\n", 100.0 * fil / mur);
         std::printf("  processus entier (fil audio simulé compris) : %.2f %% d'un cœur\n", 100.0 * cpu / mur);

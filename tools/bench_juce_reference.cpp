@@ -5,6 +5,7 @@
 // with the file. Targets: at least 150x real time for WAV and FLAC on one
 // core, memory flat in file length.
 
+#include "outils/TempsCpu.h"
 #include "processeur/FilReference.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 
 namespace
 {
@@ -36,13 +36,6 @@ long statutKo(const char* cle)
 void remettrePicAZero()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double cpuSecondes()
-{
-    rusage r {};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
 }
 
 // `secondes` of a stereo mix written in 10 s pieces, never whole in memory.
@@ -96,13 +89,13 @@ void mesurer(VirlondeProcessor& p, const char* nom, const juce::File& fichier, d
     }
     p.oublierReference();
     remettrePicAZero();
-    const double cpuAvant = cpuSecondes();
+    const double cpuAvant = outils::secondesCpuProcessus();
     const auto debut = std::chrono::steady_clock::now();
     p.chargerReference(fichier);
     while (p.copierReference().etat == chargement)
         juce::Thread::sleep(1);
     const double mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    const double cpu = cpuSecondes() - cpuAvant;
+    const double cpu = outils::secondesCpuProcessus() - cpuAvant;
     const long pic = statutKo("VmHWM:");
     const auto r = p.copierReference();
     std::printf("  %-5s %3.0f min : %6.0fx temps réel (%.2f s, %.2f s de processeur), pic mémoire +%.1f Mo, %s\n", nom,

@@ -3,12 +3,12 @@
 // software into an image as the framework does on Linux. Target < 4 ms.
 
 #include "analyse/Horloge.h"
+#include "outils/TempsCpu.h"
 #include "vue/VirlondeEditor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace
@@ -42,14 +42,6 @@ struct Mesure
     double moyenne, mediane, p95, pire, cpu;
 };
 
-// CPU time of this thread: the figure that other processes' load disturbs least.
-double cpuFilMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
-}
-
 Mesure mesurer(VirlondeEditor& e, int tours)
 {
     juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
@@ -57,7 +49,7 @@ Mesure mesurer(VirlondeEditor& e, int tours)
     double cpu = 0.0;
     for (int i = 0; i < tours + 10; ++i)
     {
-        const double cpuAvant = cpuFilMs();
+        const double cpuAvant = outils::secondesCpu();
         const auto debut = std::chrono::steady_clock::now();
         e.rafraichir();
         {
@@ -68,7 +60,7 @@ Mesure mesurer(VirlondeEditor& e, int tours)
         if (i >= 10) // the first paints build the glyph caches
         {
             ms.push_back(duree);
-            cpu += cpuFilMs() - cpuAvant;
+            cpu += 1000.0 * (outils::secondesCpu() - cpuAvant);
         }
     }
     std::sort(ms.begin(), ms.end());

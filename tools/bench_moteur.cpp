@@ -5,11 +5,11 @@
 #include "../tests/analyse/Programme.h"
 #include "analyse/Vectoriel.h"
 #include "analyse/Virlonde.h"
+#include "outils/TempsCpu.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,13 +23,6 @@ using tirvane::Virlonde;
 namespace
 {
 
-double tempsCpu()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-}
-
 constexpr int BLOC_HOTE = 1024;
 constexpr double SECONDES = 60.0;
 constexpr int REPETITIONS = 3;
@@ -41,7 +34,7 @@ double mesurerMoteur(double fs, const std::vector<float>& g, const std::vector<f
     for (int r = 0; r < REPETITIONS; ++r)
     {
         Virlonde moteur;
-        const double debut = tempsCpu();
+        const double debut = outils::secondesCpu();
         moteur.preparer(fs, 2);
         const int parPublication = (int) (0.08 * fs);
         int depuisPublication = 0;
@@ -59,7 +52,7 @@ double mesurerMoteur(double fs, const std::vector<float>& g, const std::vector<f
             }
         }
         fin = moteur.morceau();
-        meilleur = std::min(meilleur, tempsCpu() - debut);
+        meilleur = std::min(meilleur, outils::secondesCpu() - debut);
     }
     return meilleur;
 }
@@ -78,7 +71,7 @@ double mesurerEbur128(double fs, const std::vector<float>& g, const std::vector<
     double meilleur = 1e30;
     for (int r = 0; r < REPETITIONS; ++r)
     {
-        const double debut = tempsCpu();
+        const double debut = outils::secondesCpu();
         ebur128_state* etat = ebur128_init(2, (unsigned long) fs, modes);
         const int parPublication = (int) (0.08 * fs);
         int depuisPublication = 0;
@@ -102,7 +95,7 @@ double mesurerEbur128(double fs, const std::vector<float>& g, const std::vector<
         ebur128_true_peak(etat, 1, &c1);
         crete = 20.0 * std::log10(std::max(c0, c1));
         ebur128_destroy(&etat);
-        meilleur = std::min(meilleur, tempsCpu() - debut);
+        meilleur = std::min(meilleur, outils::secondesCpu() - debut);
     }
     return meilleur;
 }
@@ -197,15 +190,15 @@ void coutMorceau()
         }
         const int appels = 200;
         tirvane::Mesures m;
-        double debut = tempsCpu();
+        double debut = outils::secondesCpu();
         for (int k = 0; k < appels; ++k)
             m = moteur.morceau();
-        const double tMorceau = (tempsCpu() - debut) / appels;
+        const double tMorceau = (outils::secondesCpu() - debut) / appels;
         double lufs = 0, lra = 0;
-        debut = tempsCpu();
+        debut = outils::secondesCpu();
         for (int k = 0; k < 5; ++k)
             morceauDirect(moteur, lufs, lra);
-        const double tDirect = (tempsCpu() - debut) / 5;
+        const double tDirect = (outils::secondesCpu() - debut) / 5;
         std::printf("%8.0f min | %8zu %8zu | %14.4f | %18.4f | %10.2e / %9.2e\n", minutes, moteur.listeBlocs().size(),
                     moteur.listeCourtsTermes().size(), 1000.0 * tMorceau, 1000.0 * tDirect, std::fabs(m.lufs - lufs),
                     std::fabs(m.lra - lra));

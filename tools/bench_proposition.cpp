@@ -3,11 +3,11 @@
 // Run in Release: scripts/bench.sh.
 
 #include "mixauto/Proposition.h"
+#include "outils/TempsCpu.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,13 +16,6 @@ using namespace tirvane::mixauto;
 
 namespace
 {
-
-double tempsCpu()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-}
 
 // A project of n tracks: every family, most with a volume-and-EQ plug-in,
 // a few silent tracks, a bus and the output track.
@@ -70,10 +63,10 @@ double tempsParAppel(const std::vector<Piste>& pistes, const Mesures& mix, int s
     {
         const int n = std::max(3, 2000 / (int) pistes.size());
         std::size_t garde = 0;
-        const double debut = tempsCpu();
+        const double debut = outils::secondesCpu();
         for (int k = 0; k < n; ++k)
             garde += proposer(pistes, mix, 1, styleMix, plafond, kick).reglagesPistes.size();
-        meilleur = std::min(meilleur, (tempsCpu() - debut) / n);
+        meilleur = std::min(meilleur, (outils::secondesCpu() - debut) / n);
         appels += n + (int) (garde == 12345678);
     }
     (void) appels;
