@@ -3,15 +3,14 @@
 // sibling writing a frame to the message being filed in the registry.
 // Targets: under 10 % of one core, under 5 ms at the 99th percentile.
 
+#include "outils/TempsCpu.h"
 #include "pairs/FrereScripte.h"
 #include "reseau/Chef.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,19 +20,6 @@ namespace
 constexpr int FRERES = 32;
 constexpr double PERIODE_MS = 10.0;
 constexpr int DUREE_MS = 10000;
-
-double microsecondes()
-{
-    using namespace std::chrono;
-    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
-}
-
-double cpuFilMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-}
 
 double centile(std::vector<double> v, double p)
 {
@@ -66,7 +52,7 @@ int main()
         if (! copier)
             return;
         // Worst case of the panel: a full copy of the registry at every change.
-        const double maintenant = microsecondes();
+        const double maintenant = pairs::microsecondesMonotones();
         for (const auto& i : chef.instances())
         {
             const double envoi = (double) i.dernierMessage.getProperty("envoiUs", 0.0);
@@ -112,12 +98,13 @@ int main()
         copier = avecCopie;
         latences.clear();
         changements = 0;
-        cpuDebut = cpuFilMs();
+        cpuDebut = outils::secondesCpu();
         murDebut = juce::Time::getMillisecondCounterHiRes();
     };
     const auto finirPhase = [&](int phase)
     {
-        parts[phase] = 100.0 * (cpuFilMs() - cpuDebut) / (juce::Time::getMillisecondCounterHiRes() - murDebut);
+        const double cpuMs = 1000.0 * (outils::secondesCpu() - cpuDebut);
+        parts[phase] = 100.0 * cpuMs / (juce::Time::getMillisecondCounterHiRes() - murDebut);
         std::printf("%s : %d messages classés, fil des messages %.2f %% d'un cœur\n",
                     phase == 1 ? "avec copie du registre à chaque changement" : "serveur seul", changements,
                     parts[phase]);

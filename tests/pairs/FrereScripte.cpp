@@ -10,14 +10,11 @@ namespace pairs
 using tirvane::reseau::chargeDe;
 using tirvane::reseau::objet;
 
-namespace
-{
 double microsecondesMonotones()
 {
     using namespace std::chrono;
     return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
 }
-} // namespace
 
 FrereScripte::FrereScripte(juce::String p, juce::String pi, std::vector<ParametreFrere> params)
     : plugin(std::move(p)), piste(std::move(pi)), parametres(std::move(params))

@@ -19,6 +19,10 @@
 namespace pairs
 {
 
+// The clock of the `envoiUs` stamp each "mesures" carries: microseconds of
+// the monotonic clock, so a reader in the same process can time delivery.
+double microsecondesMonotones();
+
 struct ParametreFrere
 {
     juce::String id;
