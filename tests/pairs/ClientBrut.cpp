@@ -13,7 +13,6 @@ namespace pairs
 
 namespace
 {
-constexpr std::uint32_t MAGIE = 0x54495256u;
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0
 #endif

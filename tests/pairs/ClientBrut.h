@@ -25,6 +25,9 @@ public:
     // the receive buffer, for a peer meant to fall behind.
     bool connecter(int port, int tamponReception = 0);
 
+    // What every frame header starts with, written here apart from the server's.
+    static constexpr std::uint32_t MAGIE = 0x54495256u;
+
     // Header bytes exactly as the wire wants them.
     static std::string entete(std::uint32_t magie, std::int32_t longueur);
     static std::string trame(const std::string& charge);

@@ -160,7 +160,7 @@ TEST_F(Chef_, ClassementEtHorodatages)
 
     horloge.avancer(10.0);
     // An empty frame delivers nothing; the next one is read normally.
-    ASSERT_TRUE(pair->envoyerOctets(pairs::ClientBrut::entete(0x54495256u, 0)));
+    ASSERT_TRUE(pair->envoyerOctets(pairs::ClientBrut::entete(pairs::ClientBrut::MAGIE, 0)));
     ASSERT_TRUE(pair->envoyerTrame("{\"type\":\"mesures\",\"secondes\":2.5}"));
     ASSERT_TRUE(attendreQue([&] { return trouver("Nuvorel")->dernierMessage.isObject(); }));
     auto i = *trouver("Nuvorel");

@@ -20,7 +20,6 @@ using tirvane::reseau::objet;
 
 namespace
 {
-const std::uint32_t MAGIE = 0x54495256u;
 
 class Hostile;
 
@@ -121,7 +120,7 @@ bool enTeteCoupe(Hostile& h)
     return h.attendreDepart(c);
 }
 
-bool longueurEnorme(Hostile& h) { return envoyerEtPartir(h, ClientBrut::entete(MAGIE, 0x7fffffff) + "{{{{"); }
+bool longueurEnorme(Hostile& h) { return envoyerEtPartir(h, ClientBrut::entete(ClientBrut::MAGIE, 0x7fffffff) + "{{{{"); }
 
 bool megaDeCrochetsBruts(Hostile& h) { return envoyerEtPartir(h, std::string(1 << 20, '[')); }
 
@@ -148,7 +147,7 @@ bool arretAuMilieuDUneTrame(Hostile& h)
 {
     // Stalled mid-payload: still a live peer, listed, until it hangs up.
     auto& c = h.assaillant();
-    c.envoyerOctets(ClientBrut::entete(MAGIE, 1000) + "{\"type\":");
+    c.envoyerOctets(ClientBrut::entete(ClientBrut::MAGIE, 1000) + "{\"type\":");
     h.verifierLegitimes(-2.0);
     if (! h.trouver("Hostile").has_value() || c.fermeParServeur())
         return false;
