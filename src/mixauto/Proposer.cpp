@@ -135,10 +135,7 @@ bool Travail::compte(int i) const
 
 double niveauRms(const Mesures& m)
 {
-    double zK[NB_BANDES];
-    for (int k = 0; k < NB_BANDES; ++k)
-        zK[k] = puissance(m.bandes[k] + PONDERATION_K[k]);
-    return niveauRmsDe(m, zK);
+    return spectreDe(m, false).rms;
 }
 
 double arrondiDemi(double x)
