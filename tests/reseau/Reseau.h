@@ -10,20 +10,11 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
 namespace essai
 {
-
-// Runs the message loop until everything posted before this call has run.
-inline bool viderFileMessages()
-{
-    auto fait = std::make_shared<std::atomic<bool>>(false);
-    juce::MessageManager::callAsync([fait] { fait->store(true); });
-    return attendreQue([fait] { return fait->load(); });
-}
 
 class ServeurEssai : public testing::Test
 {

@@ -195,7 +195,7 @@ TEST_F(Chef_, UnePerteUnSeulAppel)
     const int avant = changements;
     pair->fermer();
     ASSERT_TRUE(attendreQue([&] { return chef->nombreConnexions() == 0; }));
-    ASSERT_TRUE(essai::viderFileMessages());
+    ASSERT_TRUE(essai::viderMessages(1));
     EXPECT_EQ(changements, avant + 1);
     EXPECT_TRUE(chef->instances().empty());
 }
@@ -233,7 +233,7 @@ TEST_F(Chef_, AucunRappelApresDestruction)
     chef->surChangement = [apres, detruit] { *apres += *detruit ? 1 : 0; };
     *detruit = true;
     chef.reset();
-    ASSERT_TRUE(essai::viderFileMessages());
+    ASSERT_TRUE(essai::viderMessages(1));
     EXPECT_EQ(*apres, 0);
     for (std::size_t k = 1; k < pairs_.size(); ++k)
         EXPECT_TRUE(attendreQue([&] { return pairs_[k]->fermeParServeur(); }));

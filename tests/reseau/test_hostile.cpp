@@ -9,6 +9,7 @@
 #include "reseau/Message.h"
 #include "reseau/Trame.h"
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -197,7 +198,7 @@ bool neLitJamais(Hostile& h)
     for (int k = 0; k < 200 && h.trouver("Hostile").has_value(); ++k)
     {
         h.chef->envoyer(numero, objet({ { "type", "bourrage" }, { "charge", gros } }));
-        essai::viderFileMessages();
+        essai::viderMessages(1);
     }
     return attendreQue([&] { return ! h.trouver("Hostile").has_value() && h.chef->nombreConnexions() == 2; });
 }
