@@ -15,6 +15,27 @@ juce::ColourGradient degradeAccent(juce::Rectangle<float> forme)
 {
     return degradeAccent(forme.getTopLeft(), forme.getBottomRight());
 }
+
+juce::Colour couleurNote(int note, juce::Colour sinon)
+{
+    switch (note)
+    {
+        case 0: return C::ok;
+        case 1: return C::warn;
+        case 2: return C::bad;
+        default: return sinon;
+    }
+}
+
+void dessinerCarte(juce::Graphics& g, juce::Rectangle<int> carte, float rayon)
+{
+    g.setColour(fondControle);
+    g.fillRoundedRectangle(carte.toFloat(), rayon);
+    g.setColour(traitCarte);
+    g.drawRoundedRectangle(static_cast<float>(carte.getX()) + 0.5f, static_cast<float>(carte.getY()) + 0.5f,
+                           juce::jmax(0.0f, carte.getWidth() - 1.0f), juce::jmax(0.0f, carte.getHeight() - 1.0f),
+                           rayon, 1.0f);
+}
 } // namespace quendril
 
 juce::String duree(double secondes)

@@ -31,6 +31,13 @@ inline const juce::Colour traitCarte { 0xff1e1e1eu };
 juce::ColourGradient degradeAccent(juce::Point<float> de, juce::Point<float> a);
 juce::ColourGradient degradeAccent(juce::Rectangle<float> forme);
 
+// Colour of a rating shared by cards, gauges and diagnoses: 0 good, 1 warning,
+// 2 problem; any other value takes `sinon`.
+juce::Colour couleurNote(int note, juce::Colour sinon);
+
+// A card: filled, with its 1 px outline, corners of `rayon`.
+void dessinerCarte(juce::Graphics& g, juce::Rectangle<int> carte, float rayon);
+
 // Text literal written in UTF-8 in the source.
 inline juce::String utf8(const char* texte) { return juce::String::fromUTF8(texte); }
 } // namespace quendril

@@ -10,17 +10,6 @@ constexpr float ESPACE_ENTRE_DIAGNOSTICS = 10.0f;
 constexpr int RETRAIT_TEXTE = 20;   // the dot's column
 constexpr int MARGE_TEXTE = 24;     // dot column and a little air on the right
 constexpr int LARGEUR_TEXTE_MIN = 60;
-
-juce::Colour couleurPastille(int niveau)
-{
-    switch (niveau)
-    {
-        case tirvane::NOTE_BIEN: return C::ok;
-        case tirvane::NOTE_ATTENTION: return C::warn;
-        case tirvane::NOTE_PROBLEME: return C::bad;
-        default: return C::texte2;
-    }
-}
 } // namespace
 
 ListeVerdicts::ListeVerdicts() = default;
@@ -93,7 +82,7 @@ void ListeVerdicts::paint(juce::Graphics& g)
     for (size_t i = 0; i < miseEnPage.size(); ++i)
     {
         const float y = positionsY[i];
-        g.setColour(couleurPastille(elements[i].niveau));
+        g.setColour(quendril::couleurNote(elements[i].niveau, C::texte2));
         g.fillEllipse(3.0f, y + 5.0f, 7.0f, 7.0f);
         miseEnPage[i].draw(g, { static_cast<float>(RETRAIT_TEXTE), y, static_cast<float>(w - MARGE_TEXTE),
                                 miseEnPage[i].getHeight() });

@@ -25,33 +25,12 @@ long arrondi(double x)
     return std::lround(x);
 }
 
-juce::Colour couleurEtat(int etat)
-{
-    switch (etat)
-    {
-        case quendril::bon: return C::ok;
-        case quendril::attention: return C::warn;
-        case quendril::probleme: return C::bad;
-        default: return C::texte;
-    }
-}
-
 void texte(juce::Graphics& g, const juce::String& t, juce::Rectangle<int> zone, const juce::Font& f, juce::Colour c,
            J justification, bool ellipse = true)
 {
     g.setFont(f);
     g.setColour(c);
     g.drawText(t, zone, justification, ellipse);
-}
-
-void cadreCarte(juce::Graphics& g, juce::Rectangle<int> zone, float rayon)
-{
-    g.setColour(quendril::fondControle);
-    g.fillRoundedRectangle(zone.toFloat(), rayon);
-    g.setColour(quendril::traitCarte);
-    g.drawRoundedRectangle((float) zone.getX() + 0.5f, (float) zone.getY() + 0.5f,
-                           juce::jmax(0.0f, zone.getWidth() - 1.0f), juce::jmax(0.0f, zone.getHeight() - 1.0f), rayon,
-                           1.0f);
 }
 } // namespace
 
@@ -180,7 +159,7 @@ void VirlondeEditor::dessinerKpis(juce::Graphics& g, const tirvane::Mesures& m, 
     {
         const auto& k = cartes[(size_t) i];
         const juce::Rectangle<int> carte(R.getX() + i * (cw + 8), R.getY(), cw, R.getHeight());
-        cadreCarte(g, carte, 8.0f);
+        quendril::dessinerCarte(g, carte, 8.0f);
 
         const int ix = carte.getX() + 12, iy = carte.getY() + 10;
         const int iw = juce::jmax(0, cw - 24), ih = juce::jmax(0, carte.getHeight() - 20);
@@ -188,7 +167,7 @@ void VirlondeEditor::dessinerKpis(juce::Graphics& g, const tirvane::Mesures& m, 
 
         texte(g, k.titre, { ix, iy, iw, th }, mono(9.5f, true).withExtraKerningFactor(0.06f), C::texte3,
               J::centredLeft);
-        const auto couleur = couleurEtat(k.etat);
+        const auto couleur = quendril::couleurNote(k.etat, C::texte);
         const auto fonteValeur = mono(21.0f, true);
         texte(g, k.valeur, { ix, iy + th, iw, vh }, fonteValeur, couleur, J::centredLeft, false);
         if (k.valeur != quendril::utf8("—"))
@@ -206,7 +185,7 @@ void VirlondeEditor::dessinerKpis(juce::Graphics& g, const tirvane::Mesures& m, 
 void VirlondeEditor::dessinerCadreDiagnostic(juce::Graphics& g)
 {
     const auto D = zoneDiagnostic;
-    cadreCarte(g, D, 12.0f);
+    quendril::dessinerCarte(g, D, 12.0f);
     const juce::Rectangle<int> titre(D.getX() + 18, D.getY() + 14, juce::jmax(0, D.getWidth() - 36),
                                      juce::jmin(22, juce::jmax(0, D.getHeight() - 28)));
     texte(g, quendril::utf8("Ce qu'on en retient"), titre, police(15.5f, true), C::texte, J::centredLeft);

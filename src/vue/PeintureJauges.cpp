@@ -20,22 +20,10 @@ const juce::Colour BANDE_JUSTE { 0x3322c55eu };
 const juce::Colour REPERE_MILIEU { 0x80e8e4dcu };
 const juce::Colour OMBRE_CURSEUR { 0x73000000u };
 
-juce::Colour couleurNote(int note)
-{
-    if (note == tirvane::NOTE_BIEN)
-        return C::ok;
-    return note == tirvane::NOTE_ATTENTION ? C::warn : C::bad;
-}
-
 // Card frame shared by both cards; gives back the inner area.
 juce::Rectangle<int> dessinerCadre(juce::Graphics& g, juce::Rectangle<int> carte)
 {
-    g.setColour(quendril::fondControle);
-    g.fillRoundedRectangle(carte.toFloat(), 12.0f);
-    g.setColour(quendril::traitCarte);
-    g.drawRoundedRectangle(static_cast<float>(carte.getX()) + 0.5f, static_cast<float>(carte.getY()) + 0.5f,
-                           static_cast<float>(carte.getWidth()) - 1.0f, static_cast<float>(carte.getHeight()) - 1.0f,
-                           12.0f, 1.0f);
+    quendril::dessinerCarte(g, carte, 12.0f);
     return { carte.getX() + 18, carte.getY() + 14, juce::jmax(0, carte.getWidth() - 36),
              juce::jmax(0, carte.getHeight() - 28) };
 }
@@ -96,7 +84,7 @@ void dessinerResume(juce::Graphics& g, juce::Rectangle<int> ligne, int score,
     g.drawText(libelle, ligne, juce::Justification::centredLeft, true);
 
     const int decalage = static_cast<int>(fonteLibelle.getStringWidthFloat(libelle)) + 4;
-    g.setColour(couleurNote(tirvane::noteScore(score)));
+    g.setColour(quendril::couleurNote(tirvane::noteScore(score), C::bad));
     g.setFont(mono(13.0f, true));
     g.drawText(juce::String(score) + " %", ligne.withTrimmedLeft(decalage), juce::Justification::centredLeft, true);
 
@@ -143,7 +131,7 @@ void VirlondeEditor::dessinerJauge(juce::Graphics& g, juce::Rectangle<int> zone,
         return;
     }
 
-    const juce::Colour couleur = couleurNote(tirvane::noteJauge(position));
+    const juce::Colour couleur = quendril::couleurNote(tirvane::noteJauge(position), C::bad);
     const float px = debut + static_cast<float>(position) * bw / 200.0f;
     const float cx = debut + bw / 2.0f;
     g.setColour(couleur);

@@ -251,7 +251,7 @@ void VirlondeEditor::choixMode(int indice)
 
 void VirlondeEditor::clicRemiseAZero()
 {
-    processeur.demandeRemiseAZero.store(processeur.echantillonsEcrits.load());
+    processeur.demanderRemiseAZero();
 }
 
 void VirlondeEditor::clicMixAuto()
