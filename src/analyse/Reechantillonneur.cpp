@@ -50,7 +50,6 @@ bool Reechantillonneur::preparer(int haut, int bas)
         h[(size_t) i] = s * w;
     }
 
-    coefficients.assign((size_t) L * T, 0.0f);
     coefficientsDoubles.assign((size_t) L * T, 0.0);
     for (int p = 0; p < L; ++p)
     {
@@ -58,11 +57,7 @@ bool Reechantillonneur::preparer(int haut, int bas)
         for (int k = 0; k < T; ++k)
             g += h[(size_t) (p + L * k)];
         for (int k = 0; k < T; ++k)
-        {
-            const float c = (float) (h[(size_t) (p + L * (T - 1 - k))] / g);
-            coefficients[(size_t) (p * T + k)] = c;
-            coefficientsDoubles[(size_t) (p * T + k)] = c;
-        }
+            coefficientsDoubles[(size_t) (p * T + k)] = (float) (h[(size_t) (p + L * (T - 1 - k))] / g);
     }
     historique.assign((size_t) 2 * T, 0.0f);
     indexHistorique = 0;

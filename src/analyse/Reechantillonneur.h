@@ -18,12 +18,12 @@ struct Reechantillonneur
     int facteurHaut = 1;
     int facteurBas = 1;
     int coefsParPhase = 64;
-    std::vector<float> coefficients;
     std::vector<float> historique;
     int indexHistorique = 0;
     std::int64_t nbEntrees = 0;
     std::int64_t nbSorties = 0;
-    // The same table widened to double once, for the dot product.
+    // The filter table, phase by phase: float-precision coefficients held as
+    // double for the dot product.
     std::vector<double> coefficientsDoubles;
 
     // Factors outside 1..1024 are refused: nothing changes and false returns.

@@ -17,8 +17,6 @@ constexpr double BOUE_MAX = -5.8;
 constexpr double DURETE_MIN = -18.4;
 constexpr double DURETE_MAX = -14.6;
 
-constexpr const char* NOMS_ZONES[NB_BANDES] = { "Sub", "Basses", "Bas-médium", "Médium", "Présence", "Aigus" };
-
 struct Ecart
 {
     const char* nom;
@@ -153,7 +151,7 @@ void comparaison(std::vector<Verdict>& liste, const Mesures& m, const Mesures& r
     {
         const double e = m.bandes[z] - ref.bandes[z];
         if (std::fabs(e) >= 2.5)
-            ecarts[nb++] = { NOMS_ZONES[z], e };
+            ecarts[nb++] = { BANDES[z].nom, e };
     }
     std::stable_sort(ecarts, ecarts + nb,
                      [](const Ecart& a, const Ecart& b) { return std::fabs(a.ecart) > std::fabs(b.ecart); });

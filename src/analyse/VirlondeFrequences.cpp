@@ -11,11 +11,6 @@ namespace
 {
 constexpr double PI = 3.14159265358979323846;
 
-// The zone limits of BANDES, kept here so the engine stands on its own.
-constexpr double ZONES[NB_BANDES][2] = {
-    { 20, 60 }, { 60, 150 }, { 150, 400 }, { 400, 2000 }, { 2000, 6000 }, { 6000, 14000 },
-};
-
 double dB(double rapport)
 {
     return 10.0 * std::log10(std::max(1e-20, rapport));
@@ -188,7 +183,7 @@ void Virlonde::remplirSpectre(Mesures& m, const std::vector<double>& milieu, con
     double U = 0;
     for (int z = 0; z < NB_BANDES; ++z)
     {
-        E[z] = somme(milieu, ZONES[z][0], ZONES[z][1]);
+        E[z] = somme(milieu, BANDES[z].min, BANDES[z].max);
         U += E[z];
     }
     for (int z = 0; z < NB_BANDES; ++z)
@@ -200,7 +195,7 @@ void Virlonde::remplirSpectre(Mesures& m, const std::vector<double>& milieu, con
         m.basseLaterale = dB(somme(cote, 20, 150) / std::max(1e-20, somme(milieu, 20, 150)));
         for (int z = 0; z < NB_BANDES; ++z)
         {
-            const double S = somme(cote, ZONES[z][0], ZONES[z][1]);
+            const double S = somme(cote, BANDES[z].min, BANDES[z].max);
             m.bandesLaterales[z] = std::max(-60.0, dB(S / std::max(1e-30, E[z])));
         }
         m.lateralesValides = U > 0;

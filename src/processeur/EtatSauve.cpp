@@ -60,6 +60,13 @@ public:
         return true;
     }
 
+    // A count or a length: never more than the bytes that follow it, each
+    // element taking at least one.
+    bool compte(int& n)
+    {
+        return entierCompresse(n) && n >= 0 && (size_t) n <= reste();
+    }
+
     bool sauter(size_t n)
     {
         if (reste() < n)
@@ -71,7 +78,7 @@ public:
     bool valeur(int profondeur)
     {
         int nbOctets = 0;
-        if (! entierCompresse(nbOctets) || nbOctets < 0 || (size_t) nbOctets > reste())
+        if (! compte(nbOctets))
             return false;
         if (nbOctets == 0)
             return true;
@@ -91,7 +98,7 @@ public:
                     return false;
                 Lecteur interieur(pos, (size_t) (finValeur - pos));
                 int nb = 0;
-                if (! interieur.entierCompresse(nb) || nb < 0 || (size_t) nb > interieur.reste())
+                if (! interieur.compte(nb))
                     return false;
                 for (int i = 0; i < nb; ++i)
                     if (! interieur.valeur(profondeur + 1))
@@ -112,7 +119,7 @@ public:
         if (profondeur > PROFONDEUR_MAX || ! texte(type) || (type != nullptr && type->empty()))
             return false;
         int nbProprietes = 0;
-        if (! entierCompresse(nbProprietes) || nbProprietes < 0 || (size_t) nbProprietes > reste())
+        if (! compte(nbProprietes))
             return false;
         for (int i = 0; i < nbProprietes; ++i)
         {
@@ -121,7 +128,7 @@ public:
                 return false;
         }
         int nbEnfants = 0;
-        if (! entierCompresse(nbEnfants) || nbEnfants < 0 || (size_t) nbEnfants > reste())
+        if (! compte(nbEnfants))
             return false;
         for (int i = 0; i < nbEnfants; ++i)
         {
