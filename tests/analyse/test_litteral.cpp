@@ -49,7 +49,7 @@ void comparer(const Mesures& a, const Mesures& b, const std::string& ou)
     }
 }
 
-enum class Signal { programme, gaucheEgaleDroite, opposes, trous, sansDroite };
+using essai::Signal;
 } // namespace
 
 TEST(Litteral, LeMoteurFaitExactementCeQuiEstDecrit)
@@ -66,15 +66,7 @@ TEST(Litteral, LeMoteurFaitExactementCeQuiEstDecrit)
     {
         std::vector<float> g, d;
         essai::programme(c.fs, c.fs > 100000 ? 1.5 : 10.0, 3, g, d);
-        for (std::size_t i = 0; i < g.size(); ++i)
-        {
-            if (c.signal == Signal::gaucheEgaleDroite)
-                d[i] = g[i];
-            else if (c.signal == Signal::opposes)
-                d[i] = -g[i];
-            else if (c.signal == Signal::trous && (i / (std::size_t) c.fs) % 3 == 1)
-                g[i] = d[i] = 0.0f; // whole seconds of digital silence
-        }
+        essai::varier(c.signal, c.fs, g, d);
         const float* droite = c.signal == Signal::sansDroite ? nullptr : d.data();
 
         tirvane::Virlonde moteur;
