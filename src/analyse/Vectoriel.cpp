@@ -46,6 +46,41 @@ double creteCatmullRom(const float* x, int n)
     TIRVANE_CHOISIR(creteLarge(x, n), creteSimple(x, n));
 }
 
+void reechantillonnerPhase(const float* histG, const float* histD, const double* coefficients, int debut, int pas,
+                           int nb, float* sortieG, float* sortieD, int pasSortie)
+{
+    TIRVANE_CHOISIR(
+        reechantillonnerPhaseLarge(histG, histD, coefficients, debut, pas, nb, sortieG, sortieD, pasSortie),
+        reechantillonnerPhaseSimple(histG, histD, coefficients, debut, pas, nb, sortieG, sortieD, pasSortie));
+}
+
+void sommesStereo(const float* l, const float* r, int n, int premier, float* milieu, float* cote,
+                  double sommes[5][4])
+{
+    TIRVANE_CHOISIR(sommesStereoLarge(l, r, n, premier, milieu, cote, sommes),
+                    sommesStereoSimple(l, r, n, premier, milieu, cote, sommes));
+}
+
+void premierEtage(const float* const quartsM[4], const float* const* quartsS, const double* fenetre, int N,
+                  const std::uint32_t* departs, double* xr, double* xi, bool& milieuNul, bool& coteNul)
+{
+    TIRVANE_CHOISIR(premierEtageLarge(quartsM, quartsS, fenetre, N, departs, xr, xi, milieuNul, coteNul),
+                    premierEtageSimple(quartsM, quartsS, fenetre, N, departs, xr, xi, milieuNul, coteNul));
+}
+
+void etageRadix4(double* xr, double* xi, int N, int h, const double* facteurs)
+{
+    TIRVANE_CHOISIR(etageRadix4Large(xr, xi, N, h, facteurs), etageRadix4Simple(xr, xi, N, h, facteurs));
+}
+
+void puissances(const double* zr, const double* zi, int N, bool deux, bool milieuNul, bool coteNul,
+                double lissage, double* milieu, double* milieuLisse, double* cote, double* coteLisse)
+{
+    TIRVANE_CHOISIR(
+        puissancesLarge(zr, zi, N, deux, milieuNul, coteNul, lissage, milieu, milieuLisse, cote, coteLisse),
+        puissancesSimple(zr, zi, N, 0, N / 2, deux, milieuNul, coteNul, lissage, milieu, milieuLisse, cote, coteLisse));
+}
+
 bool largeDisponible()
 {
     return cheminLarge;

@@ -144,7 +144,10 @@ void Virlonde::remettreAZero()
     indexCretes = 0;
     creteCourante = 0;
     for (int i = 0; i < 5; ++i)
-        sommes[i] = sommesLissees[i] = sommesPas[i] = 0;
+    {
+        sommes[i] = sommesLissees[i] = 0;
+        std::fill(sommesPas[i], sommesPas[i] + 4, 0.0);
+    }
     std::fill(anneauMilieu.begin(), anneauMilieu.end(), 0.0f);
     std::fill(anneauCote.begin(), anneauCote.end(), 0.0f);
     indexFFT = 0;

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Intake: resampling, then everything a sample feeds, run by run between
 // the events (block, window, transform hop) that close on its count.
@@ -73,28 +78,17 @@ void Virlonde::ajouterInterne(const float* gauche, const float* droite, int n)
 
 void Virlonde::traiterTroncon(const float* gauche, const float* droite, int n)
 {
-    // Stereo sums and the mid/side rings of the spectrum.
-    double* sPiece = sommes;
-    double* sPas = sommesPas;
+    // Stereo sums and the mid/side rings of the spectrum, in runs that end
+    // where the rings turn round.
     const std::int64_t N = tailleFFT;
-    float* milieu = anneauMilieu.data();
-    float* cote = anneauCote.data();
-    std::int64_t idx = indexFFT;
-    for (int i = 0; i < n; ++i)
+    for (int fait = 0; fait < n;)
     {
-        const double l = gauche[i], r = droite[i];
-        const double m = (l + r) / 2.0, s = (l - r) / 2.0;
-        const double v[5] = { m * m, s * s, l * r, l * l, r * r };
-        for (int k = 0; k < 5; ++k)
-        {
-            sPiece[k] += v[k];
-            sPas[k] += v[k];
-        }
-        milieu[idx] = (float) m;
-        cote[idx] = (float) s;
-        idx = idx + 1 == N ? 0 : idx + 1;
+        const int m = (int) std::min<std::int64_t>(n - fait, N - indexFFT);
+        vectoriel::sommesStereo(gauche + fait, droite + fait, m, (int) ((nbEchantillons + fait) & 3),
+                                anneauMilieu.data() + indexFFT, anneauCote.data() + indexFFT, sommesPas);
+        fait += m;
+        indexFFT = indexFFT + m == N ? 0 : indexFFT + m;
     }
-    indexFFT = idx;
 
     ponderer(gauche, droite, n);
     detecterCretes(gauche, droite, n);
@@ -103,6 +97,53 @@ void Virlonde::traiterTroncon(const float* gauche, const float* droite, int n)
 
 namespace
 {
+#ifdef __SSE2__
+// Direct form I in double on left and right side by side: each lane does
+// exactly the operations of the plain biquad below, in the same order.
+struct BiquadPaire
+{
+    __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+    BiquadPaire(const Virlonde::Biquad& g, const Virlonde::Biquad& d)
+        : b0(_mm_set_pd(d.b0, g.b0)), b1(_mm_set_pd(d.b1, g.b1)), b2(_mm_set_pd(d.b2, g.b2)),
+          a1(_mm_set_pd(d.a1, g.a1)), a2(_mm_set_pd(d.a2, g.a2)), x1(_mm_set_pd(d.x1, g.x1)),
+          x2(_mm_set_pd(d.x2, g.x2)), y1(_mm_set_pd(d.y1, g.y1)), y2(_mm_set_pd(d.y2, g.y2))
+    {
+    }
+
+    __m128d filtrer(__m128d x)
+    {
+        __m128d y = _mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1));
+        y = _mm_add_pd(y, _mm_mul_pd(b2, x2));
+        y = _mm_sub_pd(y, _mm_mul_pd(a1, y1));
+        y = _mm_sub_pd(y, _mm_mul_pd(a2, y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void rendre(Virlonde::Biquad& g, Virlonde::Biquad& d) const
+    {
+        double v[2];
+        for (auto [etat, gauche, droite] : { std::tuple { x1, &g.x1, &d.x1 }, std::tuple { x2, &g.x2, &d.x2 },
+                                             std::tuple { y1, &g.y1, &d.y1 }, std::tuple { y2, &g.y2, &d.y2 } })
+        {
+            _mm_storeu_pd(v, etat);
+            *gauche = v[0];
+            *droite = v[1];
+        }
+    }
+};
+
+// Rounded to float and back, as the stages hand their output on.
+inline __m128d enFloat(__m128d y)
+{
+    return _mm_cvtps_pd(_mm_cvtpd_ps(y));
+}
+#endif
+
 // Direct form I in double; the output is rounded to float by the caller.
 inline double biquad(Virlonde::Biquad& f, double x)
 {
@@ -117,12 +158,36 @@ inline double biquad(Virlonde::Biquad& f, double x)
 
 void Virlonde::ponderer(const float* gauche, const float* droite, int n)
 {
-    // Both channels in one pass: their filter chains interleave in the pipeline.
-    Biquad g1 = filtresK[0], d1 = filtresK[1], g2 = filtresK[2], d2 = filtresK[3];
     float* anneauG = anneauxK[0].data();
     float* anneauD = anneauxK[1].data();
     const bool deux = canaux == 2;
     std::int64_t idx = indexK;
+#ifdef __SSE2__
+    // Both channels in one register. With one channel the right lane filters
+    // the left samples too and its result is dropped.
+    BiquadPaire etage1(filtresK[0], filtresK[1]), etage2(filtresK[2], filtresK[3]);
+    for (int fait = 0; fait < n;)
+    {
+        const int m = (int) std::min<std::int64_t>(n - fait, longueurFenetre - idx);
+        const float* xg = gauche + fait;
+        const float* xd = droite + fait;
+        float* g = anneauG + idx;
+        float* d = anneauD + idx;
+        for (int i = 0; i < m; ++i)
+        {
+            const __m128d x = _mm_set_pd((double) xd[i], (double) xg[i]);
+            const __m128 y = _mm_cvtpd_ps(etage2.filtrer(enFloat(etage1.filtrer(x))));
+            g[i] = _mm_cvtss_f32(y);
+            if (deux)
+                d[i] = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));
+        }
+        fait += m;
+        idx = idx + m == longueurFenetre ? 0 : idx + m;
+    }
+    etage1.rendre(filtresK[0], filtresK[1]);
+    etage2.rendre(filtresK[2], filtresK[3]);
+#else
+    Biquad g1 = filtresK[0], d1 = filtresK[1], g2 = filtresK[2], d2 = filtresK[3];
     for (int i = 0; i < n; ++i)
     {
         anneauG[idx] = (float) biquad(g2, (float) biquad(g1, gauche[i]));
@@ -134,6 +199,7 @@ void Virlonde::ponderer(const float* gauche, const float* droite, int n)
     filtresK[1] = d1;
     filtresK[2] = g2;
     filtresK[3] = d2;
+#endif
     indexK = idx;
 }
 

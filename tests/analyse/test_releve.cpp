@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using tirvane::Mesures;
@@ -47,6 +48,12 @@ const Cas CAS[] = {
     { "p44100v5_trous", 44100.5, 2, Signal::trous, false },
     { "p8000_mono", 8000, 1, Signal::programme, false },
 };
+
+// gtest names the cases by this instead of their bytes.
+void PrintTo(const Cas& c, std::ostream* os)
+{
+    *os << c.nom;
+}
 
 constexpr double DUREE = 20.0;
 // Snapshots, in seconds of input: before the first block, before the first
