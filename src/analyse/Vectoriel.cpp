@@ -2,6 +2,8 @@
 
 #include "analyse/VectorielInterne.h"
 
+#include <algorithm>
+
 namespace tirvane::vectoriel
 {
 namespace
@@ -79,6 +81,28 @@ void puissances(const double* zr, const double* zi, int N, bool deux, bool milie
     TIRVANE_CHOISIR(
         puissancesLarge(zr, zi, N, deux, milieuNul, coteNul, lissage, milieu, milieuLisse, cote, coteLisse),
         puissancesSimple(zr, zi, N, 0, N / 2, deux, milieuNul, coteNul, lissage, milieu, milieuLisse, cote, coteLisse));
+}
+
+float maxAbsolu(const float* x, int n)
+{
+    TIRVANE_CHOISIR(maxAbsoluLarge(x, n), maxAbsoluSimple(x, n));
+}
+
+double creteAuDessus(const float* x, int n, double depart)
+{
+    constexpr int FENETRES = 16;
+    constexpr double BORNE = 1.25 * (1.0 + 1e-12);
+    double m = depart;
+    for (int i = 3; i < n; i += FENETRES)
+    {
+        // Windows ending at i .. i + 15 read the samples from i − 3.
+        const int nb = std::min(n, i + FENETRES) - i + 3;
+        const float* x0 = x + i - 3;
+        if (BORNE * (double) maxAbsolu(x0, nb) <= m)
+            continue;
+        m = std::max(m, creteCatmullRom(x0, nb));
+    }
+    return m;
 }
 
 bool largeDisponible()

@@ -76,6 +76,16 @@ void puissances(const double* zr, const double* zi, int N, bool deux, bool milie
 // windows x[i−3..i], i = 3..n−1; 0 when n < 4.
 double creteCatmullRom(const float* x, int n);
 
+// max(depart, creteCatmullRom(x, n)), with the same value, but skipping
+// every stretch of 16 windows whose samples cannot lift it: no Catmull-Rom
+// value exceeds 1.25 times the largest magnitude of its four samples
+// (1.1875 at ¼ and ¾, 1.25 at ½), and the rounding of the cubic stays
+// far below the margin of 1e-12 taken on top.
+double creteAuDessus(const float* x, int n, double depart);
+
+// max |x[k]|, k < n; 0 when n ≤ 0.
+float maxAbsolu(const float* x, int n);
+
 // true when the wide path is in use (printed by the benchmark).
 bool largeDisponible();
 

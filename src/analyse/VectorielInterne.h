@@ -21,6 +21,7 @@ void produitDoubleSimple(const float* a, const float* c, const double* b, int n,
 double carresSimple(const float* x, std::int64_t n);
 void papillonsSimple(double* ar, double* ai, double* br, double* bi, const double* wr, const double* wi, int h);
 double creteSimple(const float* x, int n);
+float maxAbsoluSimple(const float* x, int n);
 void reechantillonnerPhaseSimple(const float* histG, const float* histD, const double* coefficients, int debut,
                             int pas, int nb, float* sortieG, float* sortieD, int pasSortie);
 void sommesStereoSimple(const float* l, const float* r, int n, int premier, float* milieu, float* cote,
@@ -40,6 +41,7 @@ void produitDoubleLarge(const float* a, const float* c, const double* b, int n, 
 double carresLarge(const float* x, std::int64_t n);
 void papillonsLarge(double* ar, double* ai, double* br, double* bi, const double* wr, const double* wi, int h);
 double creteLarge(const float* x, int n);
+float maxAbsoluLarge(const float* x, int n);
 void reechantillonnerPhaseLarge(const float* histG, const float* histD, const double* coefficients, int debut,
                             int pas, int nb, float* sortieG, float* sortieD, int pasSortie);
 void sommesStereoLarge(const float* l, const float* r, int n, int premier, float* milieu, float* cote,

@@ -414,6 +414,19 @@ __attribute__((target("avx2,fma"))) void puissancesLarge(const double* zr, const
     puissancesSimple(zr, zi, N, k, demi, true, milieuNul, coteNul, lissage, milieu, milieuLisse, cote, coteLisse);
 }
 
+__attribute__((target("avx2,fma"))) float maxAbsoluLarge(const float* x, int n)
+{
+    const __m256 signe = _mm256_set1_ps(-0.0f);
+    __m256 m = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        m = _mm256_max_ps(m, _mm256_andnot_ps(signe, _mm256_loadu_ps(x + i)));
+    const __m128 q = _mm_max_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1));
+    alignas(16) float v[4];
+    _mm_store_ps(v, q);
+    return std::max(std::max(std::max(v[0], v[1]), std::max(v[2], v[3])), maxAbsoluSimple(x + i, n - i));
+}
+
 bool largeSupporte()
 {
     __builtin_cpu_init();

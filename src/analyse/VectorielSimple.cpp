@@ -189,6 +189,14 @@ double candidat(double p0, double p1, double p2, double p3)
 
 } // namespace
 
+float maxAbsoluSimple(const float* x, int n)
+{
+    float m = 0;
+    for (int i = 0; i < n; ++i)
+        m = std::max(m, std::fabs(x[i]));
+    return m;
+}
+
 double creteSimple(const float* x, int n)
 {
     double m = 0;

@@ -208,10 +208,11 @@ void Virlonde::detecterCretes(const float* gauche, const float* droite, int n)
     // Candidate of sample i: the Catmull-Rom cubic through the raw samples
     // i−3..i, between i−2 and i−1 (a fourfold oversampling without a filter).
     // The first three samples after a reset are never the end of a window.
+    // Starting from the hop's peak so far lets most stretches be skipped.
     const float* entrees[2] = { gauche, droite };
     const int tete = std::min(n, 3);
     const int premier = (int) std::max<std::int64_t>(0, 3 - nbEchantillons);
-    double maximum = 0;
+    double maximum = creteCourante;
     for (int ch = 0; ch < canaux; ++ch)
     {
         float* h = historiqueCrete[ch];
@@ -222,12 +223,13 @@ void Virlonde::detecterCretes(const float* gauche, const float* droite, int n)
             raccord[4 + i] = x[i];
         if (premier < tete)
             maximum = std::max(maximum, vectoriel::creteCatmullRom(raccord + premier + 1, tete + 3 - premier));
-        maximum = std::max(maximum, vectoriel::creteCatmullRom(x, n));
+        maximum = vectoriel::creteAuDessus(x, n, maximum);
         const float* fin = n >= 4 ? x + n - 4 : raccord + n;
         std::copy(fin, fin + 4, h);
     }
+    // The hop's peak never exceeds the piece's.
     creteVraie = std::max(creteVraie, maximum);
-    creteCourante = std::max(creteCourante, maximum);
+    creteCourante = maximum;
 }
 
 double Virlonde::sommeAnneauK(std::int64_t longueur) const
