@@ -97,6 +97,7 @@ private:
     void traiterTroncon(const float* gauche, const float* droite, int n);
     void ponderer(const float* gauche, const float* droite, int n);
     void detecterCretes(const float* gauche, const float* droite, int n);
+    void fermerTroncon();
     void fermerBloc();
     void fermerFenetre();
     void pasSpectral();
@@ -116,6 +117,13 @@ private:
     std::int64_t longueurFenetre = 0, pasFenetre = 0;
     std::vector<float> anneauxK[2];
     std::int64_t indexK = 0;
+    // Sums of squares of the weighted samples by stretches of `longueurTroncon`
+    // (the largest length that divides the block and window lengths and hops,
+    // 960 samples at 48 kHz), the last 3 s of them in a ring per channel: a
+    // block or a window adds those of its stretches. 0 when that length is too
+    // short to be worth it; the sums then run over the weighted rings.
+    std::int64_t longueurTroncon = 0;
+    std::vector<double> carresTroncons[2];
     std::vector<double> blocs;
     std::vector<double> courtsTermes;
     float historiqueCrete[2][4] = { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 
 #ifdef __SSE2__
@@ -55,6 +56,8 @@ void Virlonde::ajouterInterne(const float* gauche, const float* droite, int n)
     const Rythme bloc { longueurBloc, pasBloc };
     const Rythme fenetreCT { longueurFenetre, pasFenetre };
     const Rythme saut { tailleFFT, pasFFT };
+    // Without stretches, a rhythm that never falls.
+    const Rythme troncon { longueurTroncon > 0 ? longueurTroncon : INT64_MAX, longueurTroncon > 0 ? longueurTroncon : 1 };
 
     // Everything between two events is done stage by stage over the whole
     // run; the events then fire in the order a sample-by-sample pass has.
@@ -62,11 +65,14 @@ void Virlonde::ajouterInterne(const float* gauche, const float* droite, int n)
     while (i < n)
     {
         const std::int64_t c = nbEchantillons;
-        const std::int64_t evenement = std::min({ bloc.suivant(c), fenetreCT.suivant(c), saut.suivant(c) });
+        const std::int64_t evenement
+            = std::min({ bloc.suivant(c), fenetreCT.suivant(c), saut.suivant(c), troncon.suivant(c) });
         const int m = (int) std::min<std::int64_t>(n - i, evenement - c);
         traiterTroncon(gauche + i, d + i, m);
         i += m;
         const std::int64_t apres = nbEchantillons;
+        if (troncon.tombe(apres))
+            fermerTroncon();
         if (bloc.tombe(apres))
             fermerBloc();
         if (fenetreCT.tombe(apres))
@@ -232,20 +238,42 @@ void Virlonde::detecterCretes(const float* gauche, const float* droite, int n)
     creteCourante = maximum;
 }
 
+void Virlonde::fermerTroncon()
+{
+    // The stretch just closed ends at indexK; stretches never cross the
+    // end of the ring, whose length they divide.
+    const std::int64_t fin = indexK == 0 ? longueurFenetre : indexK;
+    const std::size_t place = (std::size_t) ((fin / longueurTroncon) - 1);
+    for (int ch = 0; ch < canaux; ++ch)
+        carresTroncons[ch][place] = vectoriel::sommeCarres(anneauxK[ch].data() + fin - longueurTroncon, longueurTroncon);
+}
+
 double Virlonde::sommeAnneauK(std::int64_t longueur) const
 {
     // The last `longueur` weighted samples end just before indexK.
     double total = 0;
     for (int ch = 0; ch < canaux; ++ch)
     {
-        const float* anneau = anneauxK[ch].data();
-        const std::int64_t debut = indexK - longueur;
-        double s;
-        if (debut >= 0)
-            s = vectoriel::sommeCarres(anneau + debut, longueur);
+        double s = 0;
+        if (longueurTroncon > 0)
+        {
+            // Their stretches, oldest first, in the ring of stretch sums.
+            const std::vector<double>& sommes = carresTroncons[ch];
+            const std::int64_t nb = (std::int64_t) sommes.size();
+            const std::int64_t dernier = (indexK == 0 ? longueurFenetre : indexK) / longueurTroncon; // one past
+            for (std::int64_t k = dernier - longueur / longueurTroncon; k < dernier; ++k)
+                s += sommes[(std::size_t) ((k + nb) % nb)];
+        }
         else
-            s = vectoriel::sommeCarres(anneau + longueurFenetre + debut, -debut)
-                + vectoriel::sommeCarres(anneau, indexK);
+        {
+            const float* anneau = anneauxK[ch].data();
+            const std::int64_t debut = indexK - longueur;
+            if (debut >= 0)
+                s = vectoriel::sommeCarres(anneau + debut, longueur);
+            else
+                s = vectoriel::sommeCarres(anneau + longueurFenetre + debut, -debut)
+                    + vectoriel::sommeCarres(anneau, indexK);
+        }
         total += s / (double) longueur;
     }
     return total;
