@@ -33,6 +33,11 @@ void produitScalaireDouble(const float* a, const float* c, const double* b, int 
     TIRVANE_CHOISIR(produitDoubleLarge(a, c, b, n, ya, yc), produitDoubleSimple(a, c, b, n, ya, yc));
 }
 
+double somme(const double* x, int n)
+{
+    TIRVANE_CHOISIR(sommeLarge(x, n), sommeSimple(x, n));
+}
+
 double sommeCarres(const float* x, std::int64_t n)
 {
     TIRVANE_CHOISIR(carresLarge(x, n), carresSimple(x, n));

@@ -22,6 +22,9 @@ double produitScalaire(const float* a, const double* b, int n);
 // The same for two channels that share one table: Σ a[k]·b[k] and Σ c[k]·b[k].
 void produitScalaireDouble(const float* a, const float* c, const double* b, int n, double& ya, double& yc);
 
+// Σ x[k], k < n, in the order of produitScalaire.
+double somme(const double* x, int n);
+
 // Σ x[k]², k < n, accumulated in double.
 double sommeCarres(const float* x, std::int64_t n);
 

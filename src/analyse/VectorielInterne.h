@@ -16,8 +16,15 @@ namespace tirvane::vectoriel::detail
 // quarters further: l reversed over two bits.
 inline constexpr int PLACE_VOIE[4] = { 0, 2, 1, 3 };
 
+// Eight partial sums added up as the wide path's somme4(a0 + a1) does.
+inline double reduireHuit(const double s[8])
+{
+    return ((s[0] + s[4]) + (s[2] + s[6])) + ((s[1] + s[5]) + (s[3] + s[7]));
+}
+
 double produitSimple(const float* a, const double* b, int n);
 void produitDoubleSimple(const float* a, const float* c, const double* b, int n, double& ya, double& yc);
+double sommeSimple(const double* x, int n);
 double carresSimple(const float* x, std::int64_t n);
 void papillonsSimple(double* ar, double* ai, double* br, double* bi, const double* wr, const double* wi, int h);
 double creteSimple(const float* x, int n);
@@ -38,6 +45,7 @@ void puissancesSimple(const double* zr, const double* zi, int N, int debut, int 
 bool largeSupporte();
 double produitLarge(const float* a, const double* b, int n);
 void produitDoubleLarge(const float* a, const float* c, const double* b, int n, double& ya, double& yc);
+double sommeLarge(const double* x, int n);
 double carresLarge(const float* x, std::int64_t n);
 void papillonsLarge(double* ar, double* ai, double* br, double* bi, const double* wr, const double* wi, int h);
 double creteLarge(const float* x, int n);

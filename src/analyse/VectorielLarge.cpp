@@ -92,6 +92,23 @@ __attribute__((target("avx2,fma"))) void produitDoubleLarge(const float* a, cons
     yc = somme4(_mm256_add_pd(c0, c1));
 }
 
+__attribute__((target("avx2,fma"))) double sommeLarge(const double* x, int n)
+{
+    __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        a0 = _mm256_add_pd(a0, _mm256_loadu_pd(x + k));
+        a1 = _mm256_add_pd(a1, _mm256_loadu_pd(x + k + 4));
+    }
+    double s[8];
+    _mm256_storeu_pd(s, a0);
+    _mm256_storeu_pd(s + 4, a1);
+    for (int l = 0; k + l < n; ++l)
+        s[l] += x[k + l];
+    return reduireHuit(s);
+}
+
 __attribute__((target("avx2,fma"))) double carresLarge(const float* x, std::int64_t n)
 {
     __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();

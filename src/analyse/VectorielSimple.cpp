@@ -13,7 +13,15 @@ double produitSimple(const float* a, const double* b, int n)
     for (int k = 0; k < n; k += 8)
         for (int l = 0; l < 8 && k + l < n; ++l)
             s[l] += (double) a[k + l] * b[k + l];
-    return ((s[0] + s[4]) + (s[2] + s[6])) + ((s[1] + s[5]) + (s[3] + s[7]));
+    return reduireHuit(s);
+}
+
+double sommeSimple(const double* x, int n)
+{
+    double s[8] = { 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (int k = 0; k < n; ++k)
+        s[k & 7] += x[k];
+    return reduireHuit(s);
 }
 
 void produitDoubleSimple(const float* a, const float* c, const double* b, int n, double& ya, double& yc)

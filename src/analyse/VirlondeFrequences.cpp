@@ -14,17 +14,10 @@ double dB(double rapport)
     return 10.0 * std::log10(std::max(1e-20, rapport));
 }
 
-// Σ x[k], debut ≤ k ≤ fin, in four running sums for speed.
+// Σ x[k], debut ≤ k ≤ fin.
 double sommeBins(const double* x, int debut, int fin)
 {
-    double s[4] = { 0, 0, 0, 0 };
-    int k = debut;
-    for (; k + 3 <= fin; k += 4)
-        for (int l = 0; l < 4; ++l)
-            s[l] += x[k + l];
-    for (; k <= fin; ++k)
-        s[0] += x[k];
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    return fin < debut ? 0.0 : vectoriel::somme(x + debut, fin - debut + 1);
 }
 } // namespace
 
