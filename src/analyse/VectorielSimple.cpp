@@ -10,9 +10,12 @@ double produitSimple(const float* a, const double* b, int n)
 {
     // The wide path's eight partial sums and its way of adding them up.
     double s[8] = { 0, 0, 0, 0, 0, 0, 0, 0 };
-    for (int k = 0; k < n; k += 8)
-        for (int l = 0; l < 8 && k + l < n; ++l)
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (int l = 0; l < 8; ++l)
             s[l] += (double) a[k + l] * b[k + l];
+    for (int l = 0; k + l < n; ++l)
+        s[l] += (double) a[k + l] * b[k + l];
     return reduireHuit(s);
 }
 
