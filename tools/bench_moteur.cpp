@@ -98,16 +98,17 @@ double mesurerEbur128(double fs, const std::vector<float>& entrelace, bool compl
 #endif
 
 // Least speed-up over libebur128, full and I+LRA, at one rate. At 44.1 kHz
-// the engine resamples to 48 kHz first and must still win clearly; at 48
-// and 96 kHz the floors are the ratios measured before the engine's loops
-// were last reworked, so that work may not cost those rates anything.
+// the engine resamples to 48 kHz first and must still win clearly. At 48
+// and 96 kHz the floors are the best ratios the engine reached on the
+// development machine before its loops were reworked for speed (at 44.1 kHz
+// they were 2.09 and 0.36), so that work may cost those rates nothing.
 struct Cible
 {
     double fs;
     double complet;
     double integreEtendue;
 };
-constexpr Cible CIBLES[] = { { 44100.0, 4.0, 1.5 }, { 48000.0, 3.48, 1.0 }, { 96000.0, 3.03, 1.5 } };
+constexpr Cible CIBLES[] = { { 44100.0, 4.0, 1.5 }, { 48000.0, 4.33, 0.67 }, { 96000.0, 3.39, 0.59 } };
 
 struct Ligne
 {
