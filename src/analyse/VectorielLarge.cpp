@@ -419,10 +419,10 @@ __attribute__((target("avx2,fma"))) void puissancesLarge(const double* zr, const
         const __m256d rm = inverser(_mm256_loadu_pd(zr + N - k - 3)), im = inverser(_mm256_loadu_pd(zi + N - k - 3));
         const __m256d sr = _mm256_add_pd(r, rm), di = _mm256_sub_pd(i, im);
         const __m256d si = _mm256_add_pd(i, im), dr = _mm256_sub_pd(r, rm);
-        const __m256d Pm = milieuNul ? zero
-                                     : _mm256_mul_pd(quart, _mm256_add_pd(_mm256_mul_pd(sr, sr), _mm256_mul_pd(di, di)));
-        const __m256d Ps = coteNul ? zero
-                                   : _mm256_mul_pd(quart, _mm256_add_pd(_mm256_mul_pd(si, si), _mm256_mul_pd(dr, dr)));
+        const __m256d Pm
+            = milieuNul ? zero : _mm256_mul_pd(quart, _mm256_add_pd(_mm256_mul_pd(sr, sr), _mm256_mul_pd(di, di)));
+        const __m256d Ps
+            = coteNul ? zero : _mm256_mul_pd(quart, _mm256_add_pd(_mm256_mul_pd(si, si), _mm256_mul_pd(dr, dr)));
         _mm256_storeu_pd(milieu + k, _mm256_add_pd(_mm256_loadu_pd(milieu + k), Pm));
         _mm256_storeu_pd(milieuLisse + k, _mm256_add_pd(_mm256_mul_pd(a, _mm256_loadu_pd(milieuLisse + k)), Pm));
         _mm256_storeu_pd(cote + k, _mm256_add_pd(_mm256_loadu_pd(cote + k), Ps));

@@ -57,7 +57,7 @@ void Virlonde::ajouterInterne(const float* gauche, const float* droite, int n)
     const Rythme fenetreCT { longueurFenetre, pasFenetre };
     const Rythme saut { tailleFFT, pasFFT };
     // Without stretches, a rhythm that never falls.
-    const Rythme troncon { longueurTroncon > 0 ? longueurTroncon : INT64_MAX, longueurTroncon > 0 ? longueurTroncon : 1 };
+    const Rythme troncon = longueurTroncon > 0 ? Rythme { longueurTroncon, longueurTroncon } : Rythme { INT64_MAX, 1 };
 
     // Everything between two events is done stage by stage over the whole
     // run; the events then fire in the order a sample-by-sample pass has.
@@ -245,7 +245,8 @@ void Virlonde::fermerTroncon()
     const std::int64_t fin = indexK == 0 ? longueurFenetre : indexK;
     const std::size_t place = (std::size_t) ((fin / longueurTroncon) - 1);
     for (int ch = 0; ch < canaux; ++ch)
-        carresTroncons[ch][place] = vectoriel::sommeCarres(anneauxK[ch].data() + fin - longueurTroncon, longueurTroncon);
+        carresTroncons[ch][place]
+            = vectoriel::sommeCarres(anneauxK[ch].data() + fin - longueurTroncon, longueurTroncon);
 }
 
 double Virlonde::sommeAnneauK(std::int64_t longueur) const
