@@ -7,8 +7,8 @@
 //
 // The inputs of a call are laid after the last 63 of the previous ones in
 // one straight buffer, so that every 64-tap window is one contiguous range
-// read well after it was written; the outputs are then computed several at
-// a time.
+// read well after it was written; the outputs are then computed phase by
+// phase, several at a time, each with the very sum of a lone dot product.
 
 #include <cstdint>
 #include <vector>
