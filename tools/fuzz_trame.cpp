@@ -35,14 +35,14 @@ namespace
 struct Bilan
 {
     std::size_t chargeMax = 0;
-    std::size_t refus[8] = {};
+    std::size_t refus[9] = {};
     std::size_t lus = 0;
 
     ~Bilan()
     {
         std::printf("bilan : %zu charges lues, la plus grande %zu octets ; refus : syntaxe %zu, profondeur %zu, "
-                    "valeurs %zu, clé %zu, vocabulaire %zu, nombre %zu, moins %zu\n",
-                    lus, chargeMax, refus[1], refus[2], refus[3], refus[4], refus[5], refus[6], refus[7]);
+                    "valeurs %zu, propriétés %zu, clé %zu, vocabulaire %zu, nombre %zu, moins %zu\n",
+                    lus, chargeMax, refus[1], refus[2], refus[3], refus[4], refus[5], refus[6], refus[7], refus[8]);
     }
 } bilan;
 

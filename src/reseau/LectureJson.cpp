@@ -234,12 +234,14 @@ private:
         auto* o = new juce::DynamicObject();
         sortie = juce::var(o);
         auto& proprietes = o->getProperties();
-        for (;;)
+        for (int donnees = 0;; ++donnees)
         {
             blancs();
             const auto c = lire();
             if (c == '}')
                 break;
+            if (donnees == PROPRIETES_PAR_OBJET_MAX)
+                return echouer(RefusJson::proprietes);
             if (c != '"')
                 return echouer(RefusJson::syntaxe);
             juce::String nom;

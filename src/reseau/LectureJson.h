@@ -24,6 +24,10 @@ constexpr int PROFONDEUR_JSON_MAX = 64;
 // parameter list of a sibling, takes 7 values per parameter: a thousand
 // parameters fit.
 constexpr int VALEURS_JSON_MAX = 8192;
+// An object finds each key it is given among those it has, one by one: the
+// cost of filling it grows with the square of its size. Real objects have a
+// few keys, or one per parameter of a sibling.
+constexpr int PROPRIETES_PAR_OBJET_MAX = 1024;
 // Object keys are interned for the life of the process by the framework,
 // into one sorted table whose insertions get slower as it grows: the keys a
 // peer may introduce are bounded in length, per message and for the process.
@@ -37,6 +41,7 @@ enum class RefusJson
     syntaxe,     // not JSON as the framework reads it
     profondeur,  // nested deeper than PROFONDEUR_JSON_MAX
     valeurs,     // more than VALEURS_JSON_MAX values
+    proprietes,  // an object given more than PROPRIETES_PAR_OBJET_MAX properties
     cle,         // a key longer than CLE_JSON_OCTETS_MAX bytes
     vocabulaire, // too many keys never seen before
     nombre,      // an integer beyond 64 bits (the framework reads it wrong)

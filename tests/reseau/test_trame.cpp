@@ -322,6 +322,17 @@ TEST(Message, ClesBornees)
     EXPECT_EQ(lireJson(objetDeCles("c", 1, CLE_JSON_OCTETS_MAX), vocabulaire).refus, RefusJson::aucun);
     EXPECT_EQ(lireJson(objetDeCles("d", 1, CLE_JSON_OCTETS_MAX + 1), vocabulaire).refus, RefusJson::cle);
 
+    // However known its keys, an object stops at its size limit, repeated
+    // keys included.
+    for (int k = 0; k * CLES_NOUVELLES_PAR_MESSAGE_MAX < PROPRIETES_PAR_OBJET_MAX + 1; ++k)
+        lireJson(objetDeCles("p", (k + 1) * CLES_NOUVELLES_PAR_MESSAGE_MAX), vocabulaire);
+    EXPECT_EQ(lireJson(objetDeCles("p", PROPRIETES_PAR_OBJET_MAX), vocabulaire).refus, RefusJson::aucun);
+    EXPECT_EQ(lireJson(objetDeCles("p", PROPRIETES_PAR_OBJET_MAX + 1), vocabulaire).refus, RefusJson::proprietes);
+    std::string repetee = "{\"n\":0";
+    for (int i = 0; i < PROPRIETES_PAR_OBJET_MAX; ++i)
+        repetee += ",\"n\":0";
+    EXPECT_EQ(lireJson(juce::String(repetee + "}"), vocabulaire).refus, RefusJson::proprietes);
+
     // A flood of new keys fills the room and stops there; the system's own
     // keys and those already admitted still read.
     for (int k = 0; vocabulaire.taille() < VOCABULAIRE_MAX && k < 1000; ++k)
