@@ -1,5 +1,6 @@
 #include "reseau/Message.h"
 
+#include "reseau/LectureJson.h"
 #include "reseau/Trame.h"
 
 #include <cstring>
@@ -24,9 +25,9 @@ juce::var messageDepuisCharge(const char* octets, std::size_t n)
 {
     if (const void* nul = std::memchr(octets, 0, n))
         n = (std::size_t) ((const char*) nul - octets);
-    if (n == 0 || ! utf8Valide(octets, n) || ! profondeurJsonAdmise(octets, n))
+    if (n == 0 || ! utf8Valide(octets, n))
         return {};
-    return juce::JSON::parse(juce::String::fromUTF8(octets, (int) n));
+    return lireJson(juce::String::fromUTF8(octets, (int) n)).valeur;
 }
 
 juce::String typeDe(const juce::var& message)

@@ -21,8 +21,8 @@ juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprie
 std::string chargeDe(const juce::var& message);
 
 // The message carried by a received payload. The text stops at the first
-// NUL byte; text that is not JSON, not UTF-8, or nested deeper than
-// PROFONDEUR_JSON_MAX gives a void value, filed like any message.
+// NUL byte; text that is not UTF-8, or that lireJson refuses (not JSON, or
+// beyond one of its limits), gives a void value, filed like any message.
 juce::var messageDepuisCharge(const char* octets, std::size_t n);
 
 // The `type` of a message as text: empty when missing or not an object.
