@@ -11,6 +11,7 @@ PAQUETS=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev googletest libebur128-dev
   xvfb xauth openbox ffmpeg lame
+  libjack-jackd2-dev jackd2
 )
 
 manquants=()

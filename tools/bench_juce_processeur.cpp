@@ -54,6 +54,7 @@ int main()
     }
 
     std::printf("\nPart d'un cœur prise par l'analyse, 48 kHz stéréo en temps réel pendant 10 s\n");
+    double partFil = 0.0;
     {
         VirlondeProcessor p;
         p.setPlayHead(&tete);
@@ -75,11 +76,15 @@ int main()
         const double mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
         const double cpu = outils::secondesCpuProcessus() - cpuAvant;
         const double fil = cpuFil() - filAvant;
-        std::printf("  fil d'analyse : %.2f %% d'un cœur (cible < 1 %%)\n", 100.0 * fil / mur);
+        partFil = 100.0 * fil / mur;
+        std::printf("  fil d'analyse : %.2f %% d'un cœur (cible < 1 %%)\n", partFil);
         std::printf("  processus entier (fil audio simulé compris) : %.2f %% d'un cœur\n", 100.0 * cpu / mur);
         const auto pub = p.copierPublication();
         std::printf("  analysé : %.1f s, intensité %.1f LUFS\n", pub.dureeAnalysee, pub.morceauPublie.lufs);
         p.setPlayHead(nullptr);
     }
-    return 0;
+    if (partFil < 1.0)
+        return 0;
+    std::printf("HORS OBJECTIF : fil d'analyse à %.2f %% d'un cœur (cible < 1 %%)\n", partFil);
+    return 2;
 }

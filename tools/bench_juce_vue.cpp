@@ -95,6 +95,7 @@ int main()
     std::printf("Rafraîchissement + peinture complète de la fenêtre (fil des messages, cible < 4 ms)\n");
     VirlondeEditor e(p);
     e.stopTimer(); // the benchmark drives the refresh itself
+    double pireMoyenne = 0.0;
     for (const auto taille : { juce::Point<int>(960, 660), juce::Point<int>(1800, 1200) })
         for (const bool direct : { false, true })
         {
@@ -104,6 +105,10 @@ int main()
             std::printf("  %4d × %4d, %-14s : moyenne %.2f ms (CPU %.2f ms), médiane %.2f ms, p95 %.2f ms, pire %.2f ms\n",
                         taille.x, taille.y, direct ? "en direct" : "morceau entier", m.moyenne, m.cpu, m.mediane, m.p95,
                         m.pire);
+            pireMoyenne = std::max(pireMoyenne, m.moyenne);
         }
-    return 0;
+    if (pireMoyenne < 4.0)
+        return 0;
+    std::printf("HORS OBJECTIF : peinture de la fenêtre en %.2f ms en moyenne (cible < 4 ms)\n", pireMoyenne);
+    return 2;
 }

@@ -98,5 +98,8 @@ int main()
             pire128 = std::max({ a, b, c });
     }
     std::printf("Objectif : moins de 1 ms à 128 pistes -> %s (%.3f ms)\n", pire128 < 1.0 ? "tenu" : "MANQUÉ", pire128);
-    return 0;
+    if (pire128 < 1.0)
+        return 0;
+    std::printf("HORS OBJECTIF : proposition à 128 pistes en %.3f ms (cible < 1 ms)\n", pire128);
+    return 2;
 }

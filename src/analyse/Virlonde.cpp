@@ -32,7 +32,8 @@ double Virlonde::secondesAnalysees() const
 
 bool Virlonde::preparer(double frequence, int nbCanaux)
 {
-    const double fsEntree = frequence > 0 ? frequence : 48000.0;
+    // Written so that NaN is refused with every other rate outside the bounds.
+    const double fsEntree = frequence;
     pret = false;
     if (! (fsEntree >= FREQUENCE_MIN && fsEntree <= FREQUENCE_MAX))
         return false;

@@ -9,9 +9,9 @@
 //  - build it once when the thread starts (it is unprepared: nothing is
 //    measured and both records read as default Mesures);
 //  - preparer(hostRate, channels) at every new prepare of the host; it
-//    allocates everything the feeding needs and clears the measurement
-//    (a rate of 0 or below is taken as 48 kHz). It returns false, and
-//    estPret() reads false, for a rate outside 1 000–768 000 Hz or one whose
+//    allocates everything the feeding needs and clears the measurement.
+//    It returns false, and estPret() reads false, for a rate outside
+//    1 000–768 000 Hz (0, negative, infinite or NaN included) or one whose
 //    analysis rate cannot hold the loudness weighting: the engine then takes
 //    no samples and publishes default records until a preparer succeeds;
 //  - ajouter(left, right, n) with the samples taken from the ring, any

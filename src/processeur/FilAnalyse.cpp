@@ -22,6 +22,8 @@ struct VirlondeProcessor::FilAnalyse::Etat
     std::vector<float> gauche = std::vector<float>(TAILLE_TRONCON, 0.0f);
     std::vector<float> droite = std::vector<float>(TAILLE_TRONCON, 0.0f);
     bool moteurPret = false;
+    // The host's last prepare gave a rate the engine cannot measure at.
+    bool frequenceRefusee = false;
     int dernierCompteur = -1;
     juce::int64 indexLecture = 0;
     double dernierePublicationMs = 0.0;
@@ -75,9 +77,10 @@ bool VirlondeProcessor::FilAnalyse::passeInterne()
             fifo.finishedRead(n);
             e.indexLecture += n;
         }
-        const double frequence = p.frequenceEchantillonnage.load();
-        if (frequence > 0.0)
-            e.moteurPret = e.moteur.preparer(frequence, p.nombreCanaux.load());
+        // Every prepare is followed, a refused rate too: measuring on at the
+        // previous rate would give figures for a signal the host no longer plays.
+        e.moteurPret = e.moteur.preparer(p.frequenceEchantillonnage.load(), p.nombreCanaux.load());
+        e.frequenceRefusee = ! e.moteurPret && compteur > 0;
         effacerPerteJusqua(marque);
         publier(e.moteur, e.moteurPret);
     }
@@ -130,6 +133,20 @@ bool VirlondeProcessor::FilAnalyse::passeInterne()
             total += taille1 + taille2;
         }
     }
+    else
+    {
+        // Nothing will ever measure what an unprepared engine is handed (the
+        // next prepare drops it), so it goes at once: a host rendering offline
+        // would otherwise wait the whole offline delay on every block.
+        // Counted before the prepare count is checked: a prepare that comes
+        // later has its samples written after these.
+        const int pret = fifo.getNumReady();
+        if (pret > 0 && p.compteurPreparation.load() == compteur)
+        {
+            fifo.finishedRead(pret);
+            e.indexLecture += pret;
+        }
+    }
 
     // 4. Periodic publication; the epochs' publications do not move its clock.
     const double maintenant = p.horloge.maintenantMs();
@@ -160,6 +177,7 @@ void VirlondeProcessor::FilAnalyse::publier(const tirvane::Virlonde& moteur, boo
         nouvelle.dureeAnalysee = moteur.secondesAnalysees();
         nouvelle.frequencePubliee = moteur.frequenceEntreeHz();
     }
+    nouvelle.frequenceRefusee = etat->frequenceRefusee;
     nouvelle.enLecture = processeur.enLecture.load();
     nouvelle.debordement = processeur.marqueDebordement.load() >= 0;
 

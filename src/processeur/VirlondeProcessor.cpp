@@ -77,15 +77,18 @@ void VirlondeProcessor::processBlock(juce::AudioBuffer<float>& tampon, juce::Mid
     const int n = tampon.getNumSamples();
     const int c = std::min(getTotalNumInputChannels(), tampon.getNumChannels());
 
+    // A Standalone has no transport: its audio player's play head gives a
+    // position on every block that never says playing.
     bool joue = true;
-    if (auto* tete = getPlayHead())
-        if (const auto position = tete->getPosition())
-        {
-            joue = position->getIsPlaying() || position->getIsRecording();
-            if (const auto temps = position->getTimeInSeconds())
-                if (joue && ! lecturePrecedente && *temps < 0.5)
-                    demandeRemiseAZero.store(echantillonsEcrits.load());
-        }
+    if (wrapperType != wrapperType_Standalone)
+        if (auto* tete = getPlayHead())
+            if (const auto position = tete->getPosition())
+            {
+                joue = position->getIsPlaying() || position->getIsRecording();
+                if (const auto temps = position->getTimeInSeconds())
+                    if (joue && ! lecturePrecedente && *temps < 0.5)
+                        demandeRemiseAZero.store(echantillonsEcrits.load());
+            }
     lecturePrecedente = joue;
     enLecture.store(joue);
 

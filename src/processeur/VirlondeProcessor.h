@@ -100,6 +100,8 @@ public:
         bool debordement = false;
         double dureeAnalysee = 0.0;
         double frequencePubliee = 0.0;
+        // The host's rate is one the engine cannot measure at: nothing is.
+        bool frequenceRefusee = false;
     };
     juce::SpinLock verrouPublication;
     Publication publication;

@@ -192,22 +192,33 @@ void VirlondeEditor::dessinerCadreDiagnostic(juce::Graphics& g)
     texte(g, quendril::utf8("sur tout ce qui a été écouté"), titre, police(10.5f, false), C::texte3, J::centredRight);
 }
 
-void VirlondeEditor::dessinerStatut(juce::Graphics& g)
+juce::String VirlondeEditor::texteStatut() const
 {
-    const auto S = zoneStatut;
     juce::String t;
-    juce::Colour etat = C::texte3;
+    // Playing the host changes nothing at such a rate: saying so spares the
+    // user waiting for an analysis that never starts.
+    if (publication.frequenceRefusee)
+        return quendril::utf8("Fréquence d'échantillonnage non prise en charge : rien n'est mesuré.");
     if (publication.dureeAnalysee <= 0.0)
         t = quendril::utf8("Lance la lecture : l'analyse démarre toute seule.");
     else if (publication.enLecture)
-    {
         t = quendril::utf8("Analyse en cours · ") + duree(publication.dureeAnalysee) + quendril::utf8(" écoutées");
-        etat = C::ok;
-    }
     else
         t = quendril::utf8("Lecture arrêtée · ") + duree(publication.dureeAnalysee) + quendril::utf8(" analysées");
     if (publication.debordement)
         t += quendril::utf8("  ·  ⚠ quelques instants n'ont pas pu être analysés");
+    return t;
+}
+
+void VirlondeEditor::dessinerStatut(juce::Graphics& g)
+{
+    const auto S = zoneStatut;
+    const auto t = texteStatut();
+    juce::Colour etat = C::texte3;
+    if (publication.frequenceRefusee)
+        etat = C::warn;
+    else if (publication.dureeAnalysee > 0.0 && publication.enLecture)
+        etat = C::ok;
 
     g.setColour(etat);
     g.fillEllipse((float) S.getX(), (float) (S.getY() + S.getHeight() / 2 - 4), 8.0f, 8.0f);

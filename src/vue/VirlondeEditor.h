@@ -36,6 +36,8 @@ public:
 
     void rafraichir();
     void choisirReference();
+    // The status line under the diagnoses, from the last copied publication.
+    juce::String texteStatut() const;
 
     // A tooltip area of the painted page, in editor coordinates.
     struct ZoneInfo

@@ -54,8 +54,7 @@ TEST(Virlonde, TableDesFrequences)
         { 44100, 48000, 160, 147, 4096 }, { 88200, 96000, 160, 147, 8192 }, { 96000, 96000, 0, 0, 8192 },
         { 48000, 48000, 0, 0, 4096 },     { 8000, 12000, 3, 2, 1024 },      { 384000, 192000, 1, 2, 16384 },
         { 44100.5, 44100.5, 0, 0, 4096 }, { 47999.7, 47999.7, 0, 0, 4096 }, { 22050, 24000, 160, 147, 2048 },
-        { 1000, 12000, 12, 1, 1024 },     { 768000, 192000, 1, 4, 16384 },  { 0, 48000, 0, 0, 4096 },
-        { -5, 48000, 0, 0, 4096 },
+        { 1000, 12000, 12, 1, 1024 },     { 768000, 192000, 1, 4, 16384 },
     };
     for (const auto& c : cas)
     {
@@ -74,9 +73,11 @@ TEST(Virlonde, TableDesFrequences)
 
 TEST(Virlonde, FrequencesRefuseesLaissentLeMoteurSansMesure)
 {
-    // Too slow to divide into blocks, too fast to allocate for, or an analysis
-    // rate under which the weighting filter would not be stable.
-    for (double f : { 1.0, 3.0, 999.0, 768001.0, 2e9, HUGE_VAL, 1009.0, 1500.5, 3000.5 })
+    // Too slow to divide into blocks, too fast to allocate for, an analysis
+    // rate under which the weighting filter would not be stable, or no rate
+    // at all: none is taken for a default one.
+    for (double f : { 1.0, 3.0, 999.0, 768001.0, 2e9, HUGE_VAL, 1009.0, 1500.5, 3000.5, 0.0, -0.0, -5.0, -HUGE_VAL,
+                      std::numeric_limits<double>::quiet_NaN() })
     {
         Virlonde m;
         ASSERT_TRUE(m.preparer(48000, 2));

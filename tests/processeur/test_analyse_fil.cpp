@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -102,7 +103,7 @@ TEST(FilAnalyse, PassageTransparentEtTonDeReference)
     p.setPlayHead(nullptr);
 }
 
-TEST(FilAnalyse, SansPreparationRienNEstConsomme)
+TEST(FilAnalyse, SansPreparationRienNEstMesure)
 {
     tirvane::HorlogeManuelle horloge;
     VirlondeProcessor p(horloge, false);
@@ -118,9 +119,62 @@ TEST(FilAnalyse, SansPreparationRienNEstConsomme)
     EXPECT_FALSE(pub.morceauPublie.valide);
     EXPECT_EQ(pub.dureeAnalysee, 0.0);
     EXPECT_EQ(pub.frequencePubliee, 0.0);
+    EXPECT_FALSE(pub.frequenceRefusee) << "no host has prepared yet";
     EXPECT_TRUE(pub.enLecture);
-    EXPECT_EQ(p.FifoEchantillons.getNumReady(), 512);
+    EXPECT_EQ(p.FifoEchantillons.getNumReady(), 0) << "the first prepare would drop them anyway";
     p.setPlayHead(nullptr);
+}
+
+TEST(FilAnalyse, FrequenceRefuseeRienNEstMesureEtLaFifoSeVide)
+{
+    // Each rate the engine refuses, after a measurement at a good one: the
+    // old preparation is not kept, the ring is emptied, nothing is measured,
+    // and the next good prepare measures again.
+    struct Cas
+    {
+        const char* nom;
+        double frequence;
+    };
+    const Cas cas[] = { { "800 kHz", 800000.0 },
+                        { "500 Hz", 500.0 },
+                        { "0", 0.0 },
+                        { "-48 kHz", -48000.0 },
+                        { "-inf", -HUGE_VAL },
+                        { "+inf", HUGE_VAL },
+                        { "NaN", std::numeric_limits<double>::quiet_NaN() } };
+    for (const auto& c : cas)
+    {
+        Banc b;
+        b.jouer(48000);
+        b.analyser();
+        ASSERT_NEAR(b.publie().dureeAnalysee, 1.0, 1e-9) << c.nom;
+
+        b.p.prepareToPlay(c.frequence, 512);
+        b.jouer(2 * 48000, -20.0, 4096);
+        b.analyser();
+        const auto pub = b.publie();
+        EXPECT_TRUE(pub.frequenceRefusee) << c.nom;
+        EXPECT_FALSE(pub.morceauPublie.valide) << c.nom;
+        EXPECT_FALSE(pub.directPublie.valide) << c.nom;
+        EXPECT_EQ(pub.dureeAnalysee, 0.0) << c.nom;
+        EXPECT_EQ(pub.frequencePubliee, 0.0) << c.nom;
+        EXPECT_TRUE(pub.enLecture) << c.nom;
+        EXPECT_EQ(b.p.FifoEchantillons.getNumReady(), 0) << c.nom;
+
+        // Live, a ring that is kept empty loses nothing either.
+        b.jouer(VirlondeProcessor::TAILLE_FIFO - 4096, -20.0, 4096);
+        b.analyser(1);
+        b.jouer(VirlondeProcessor::TAILLE_FIFO - 4096, -20.0, 4096);
+        b.analyser(1);
+        EXPECT_EQ(b.p.marqueDebordement.load(), -1) << c.nom;
+
+        b.p.prepareToPlay(44100.0, 512);
+        b.jouer(44100);
+        b.analyser();
+        EXPECT_FALSE(b.publie().frequenceRefusee) << c.nom;
+        EXPECT_NEAR(b.publie().dureeAnalysee, 1.0, 1e-3) << c.nom;
+        EXPECT_EQ(b.publie().frequencePubliee, 44100.0) << c.nom;
+    }
 }
 
 TEST(FilAnalyse, UnePreparationJetteCeQuiAttendait)
@@ -237,6 +291,27 @@ TEST(FilAnalyse, HorsLigneLeFilVideLaFifoSansPerte)
     }
     EXPECT_EQ(p.marqueDebordement.load(), -1);
     EXPECT_TRUE(essai::attendreQue([&] { return p.copierPublication().dureeAnalysee >= blocs * 4096 / FS - 1e-9; }, 20000));
+    p.setPlayHead(nullptr);
+}
+
+TEST(FilAnalyse, HorsLigneUneFrequenceRefuseeNeRetientPasLHote)
+{
+    // The real thread, offline, at a rate the engine refuses: the host
+    // writes three rings' worth and no block waits out the offline delay
+    // (one that did would record a loss after it).
+    VirlondeProcessor p;
+    essai::TeteDeLecture tete;
+    p.setPlayHead(&tete);
+    p.setNonRealtime(true);
+    p.prepareToPlay(800000.0, 65536);
+    juce::AudioBuffer<float> tampon(2, 65536);
+    tampon.clear();
+    juce::MidiBuffer midi;
+    const int blocs = 3 * VirlondeProcessor::TAILLE_FIFO / 65536;
+    for (int i = 0; i < blocs && p.marqueDebordement.load() < 0; ++i)
+        p.processBlock(tampon, midi);
+    EXPECT_EQ(p.marqueDebordement.load(), -1);
+    EXPECT_TRUE(essai::attendreQue([&] { return p.copierPublication().frequenceRefusee; }));
     p.setPlayHead(nullptr);
 }
 

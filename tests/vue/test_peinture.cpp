@@ -170,6 +170,27 @@ TEST(Peinture, PointDuStatut)
     EXPECT_TRUE(fabrique::proche(fabrique::rendu(e).getPixelAt(centre.x, centre.y), gris));
 }
 
+TEST(Peinture, StatutDUneFrequenceRefusee)
+{
+    // The host plays at a rate the engine refuses: the line says that nothing
+    // is measured, in the warning colour, instead of asking to start playback.
+    fabrique::Banc banc;
+    VirlondeEditor e(banc.processeur);
+    const juce::Point<int> centre(e.zoneStatut.getX() + 4, e.zoneStatut.getY() + e.zoneStatut.getHeight() / 2);
+    VirlondeProcessor::Publication p;
+    p.enLecture = true;
+    p.frequenceRefusee = true;
+    banc.publier(p);
+    const auto image = fabrique::rendu(e);
+    EXPECT_EQ(e.texteStatut(), quendril::utf8("Fréquence d'échantillonnage non prise en charge : rien n'est mesuré."));
+    EXPECT_TRUE(fabrique::proche(image.getPixelAt(centre.x, centre.y), C::warn));
+
+    p.frequenceRefusee = false;
+    banc.publier(p);
+    fabrique::rendu(e);
+    EXPECT_EQ(e.texteStatut(), quendril::utf8("Lance la lecture : l'analyse démarre toute seule."));
+}
+
 // "＋" must come out as a plus sign, not as the face's empty box.
 TEST(Peinture, LePlusDeLaReferenceEstVisible)
 {
