@@ -176,6 +176,45 @@ public:
     // ---- The proposal from the listening results.
     void calculer();
 
+    // ---- Listening roles and plug-in rows.
+    // What a sibling is set to for the listening pass, and the instrument its
+    // own listening is asked for (empty: not asked).
+    struct Role
+    {
+        std::vector<std::pair<juce::String, float>> reglages;
+        juce::String instrument;
+    };
+    // The role of a track sibling by product, the track's family and the
+    // intensity chosen; `tom` says the track holds toms (for the gate).
+    static Role roleDEcoute(const juce::String& produit, tirvane::mixauto::Famille famille, int intensite, bool tom);
+    static Role roleResquin(tirvane::mixauto::Famille famille);
+    // The master chain out of the way, saved in `masterSauve`.
+    void masterAuRepos();
+    void reglerResquin();
+    void reglerRoles();
+    // Sets one value of a track sibling and records it in `appliques`, only
+    // when its value before is in `originaux`; otherwise counts it.
+    void reglerSauve(int numero, const juce::String& parametre, float valeur);
+    // True when the instance's settings are the user's: some value differs
+    // from the factory value, or is not published.
+    bool splinorDeLui(int numero) const;
+    bool debruiteurDeLui(int numero) const;
+    bool gatrelDeLui(int numero) const;
+    // The tuner, denoiser and gate rows of the proposal, and the key of the vocals.
+    void proposerPluginsPistes();
+    // Values a step would have set but did not, since their value before was
+    // never published and could not have been put back. Restarted by
+    // `masterAuRepos`, the first change of a pass; the steps after it add to it.
+    int valeursNonSauvees = 0;
+
+    // ---- Saving before changing (the undo rule: the first save wins).
+    // Appends {numero, id, current raw value} for each id not yet in the
+    // list; a value never published is not saved, nor anything for numero ≤ 0.
+    void sauver(std::vector<Valeur>& liste, int numero, std::initializer_list<const char*> ids) const;
+    void sauver(std::vector<Valeur>& liste, int numero, const juce::StringArray& ids) const;
+    static bool tient(const std::vector<Valeur>& liste, int numero, const juce::String& parametre);
+    static bool tient(const std::vector<Valeur>& liste, int numero);
+
     // ---- State of a run (message thread only).
     juce::var pistesCompagnon;
     std::vector<int> ordre;

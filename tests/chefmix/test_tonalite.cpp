@@ -38,6 +38,8 @@ const CasTonalite CAS_TONALITE[] = {
     { "platSansTonalite", { 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 }, 0, false, 0.0, 0.0, 0, false },
 };
 
+void PrintTo(const CasTonalite& cas, std::ostream* os) { *os << cas.nom; }
+
 class Tonalite : public testing::TestWithParam<CasTonalite>
 {
 };
@@ -84,6 +86,8 @@ const CasSeuil CAS_SEUIL[] = {
     { "ecartSuffisant", 1.0, 1.0 - 0.3 * 0.31, true },
     { "ajustementFaibleMaisSeule", 0.46, -2.0, false },
 };
+
+void PrintTo(const CasSeuil& cas, std::ostream* os) { *os << cas.nom; }
 
 class SeuilTonalite : public testing::TestWithParam<CasSeuil>
 {
@@ -132,6 +136,8 @@ const CasRepli CAS_REPLI[] = {
     { "demi_bin119", -1.0, 0.0, 0.5, 119, 11 },
     { "bas40_bin116_versDouze", COS_04, -SIN_04, -0.4, 116, 0 },
 };
+
+void PrintTo(const CasRepli& cas, std::ostream* os) { *os << cas.nom; }
 
 class Repli : public testing::TestWithParam<CasRepli>
 {
