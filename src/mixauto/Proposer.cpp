@@ -170,16 +170,24 @@ void preparer(Travail& t, Proposition& p, Intensite intensite, Style styleMix, d
     t.styleMix = (styleMix >= Style::Auto && styleMix <= Style::Rock) ? styleMix : Style::Auto;
     t.plafondMaster = plafondMaster;
     t.creteKick = creteKick;
+    t.pisteSortie = trouverSortie(t.pistes);
+    p.pisteSortie = t.pisteSortie;
     t.famille.clear();
-    for (const Piste& piste : t.pistes)
-        t.famille.push_back(rang(piste.famille) < (std::size_t) NB_FAMILLES ? piste.famille : Famille::Autre);
+    for (int i = 0; i < (int) t.pistes.size(); ++i)
+    {
+        // The output track carries the whole mix, whatever family its plug-in's name or
+        // menu gave it: only its own row sets it, and it never counts as one of the tracks.
+        const Famille f = t.pistes[i].famille;
+        if (i == t.pisteSortie)
+            t.famille.push_back(Famille::BusSortie);
+        else
+            t.famille.push_back(rang(f) < (std::size_t) NB_FAMILLES ? f : Famille::Autre);
+    }
     t.spectres.clear();
     for (int i = 0; i < (int) t.pistes.size(); ++i)
         t.spectres.push_back(spectreDe(t.pistes[i].mesures, t.compte(i)));
     t.style = t.styleMix != Style::Auto ? t.styleMix : detecterStyle(t);
     p.style = (int) t.style;
-    t.pisteSortie = trouverSortie(t.pistes);
-    p.pisteSortie = t.pisteSortie;
     choisirPistesActives(t);
 }
 
