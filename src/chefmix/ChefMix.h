@@ -100,8 +100,8 @@ public:
         bool attenteReponse = false;
         double volumeAvant = 0.0, volumeApres = 0.0;
         bool avecReference = false;
-        int intensite = 1;
-        int style = 4;
+        tirvane::mixauto::Intensite intensite = tirvane::mixauto::Intensite::Normal;
+        tirvane::mixauto::Style style = tirvane::mixauto::Style::PopVariete;
         int nbNuvorel = 0;
         int nbResquin = 0;
         bool aGlorvin = false, aCrestok = false, aNuvorelMaster = false, aSpanvel = false;
@@ -242,7 +242,7 @@ public:
     std::set<int> amontFinis;
     std::map<int, int> enAttente;
     std::set<int> avalDemandes;
-    std::vector<int> famillesPistes;
+    std::vector<tirvane::mixauto::Famille> famillesPistes;
     juce::var journalJson;
     std::array<float, 5> gainsEqMaster {};
     int correctionsPistes = 0;
@@ -259,7 +259,7 @@ public:
     int dernierRecuA = 0;
     double arretLecture = 0.0;
     std::vector<int> lumbrelsVoix, sibraksVoix;
-    std::vector<int> famillesProposees;
+    std::vector<tirvane::mixauto::Famille> famillesProposees;
     float entreeMaxCrestok = 24.0f;
     double dernierReleve = 0.0;
     double lufsTourPrecedent = 0.0;

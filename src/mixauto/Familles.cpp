@@ -25,7 +25,7 @@ namespace
 
 bool dansLaTable(Famille f)
 {
-    return (int) f >= 0 && (int) f < NB_FAMILLES;
+    return rang(f) < (std::size_t) NB_FAMILLES;
 }
 
 // Word boundaries are judged on ASCII letters only, so a name's accents never
@@ -92,12 +92,12 @@ const ListeMots MOTS_SOLO = liste(SOLO);
 
 const char* nomFamille(Famille f)
 {
-    return dansLaTable(f) ? NOMS_FAMILLES[(int) f] : "autre";
+    return dansLaTable(f) ? NOMS_FAMILLES[rang(f)] : "autre";
 }
 
 const char* nomFamilleTexte(Famille f)
 {
-    return dansLaTable(f) ? NOMS_FAMILLES_TEXTE[(int) f] : "autre";
+    return dansLaTable(f) ? NOMS_FAMILLES_TEXTE[rang(f)] : "autre";
 }
 
 std::string minusculeAscii(const std::string& texte)
