@@ -186,7 +186,8 @@ public:
     };
     // The role of a track sibling by product, the track's family and the
     // intensity chosen; `tom` says the track holds toms (for the gate).
-    static Role roleDEcoute(const juce::String& produit, tirvane::mixauto::Famille famille, int intensite, bool tom);
+    static Role roleDEcoute(const juce::String& produit, tirvane::mixauto::Famille famille,
+                            tirvane::mixauto::Intensite intensite, bool tom);
     static Role roleResquin(tirvane::mixauto::Famille famille);
     // The master chain out of the way, saved in `masterSauve`.
     void masterAuRepos();

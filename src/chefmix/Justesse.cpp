@@ -51,12 +51,16 @@ int masqueGamme(int gamme, int tonique)
     return ((m << t) | (m >> (NB_NOTES - t))) & 0xFFF;
 }
 
-Correction reglageNaturel(bool certaine, int intensite)
+Correction reglageNaturel(bool certaine, tirvane::mixauto::Intensite intensite)
 {
-    static constexpr Correction INCERTAINE[3] = { { 120, 50 }, { 100, 40 }, { 80, 30 } };
-    static constexpr Correction CERTAINE[3] = { { 60, 40 }, { 50, 30 }, { 40, 20 } };
-    const int i = std::clamp(intensite, 0, 2);
-    return certaine ? CERTAINE[i] : INCERTAINE[i];
+    using tirvane::mixauto::Intensite;
+    switch (intensite)
+    {
+        case Intensite::Leger: return certaine ? Correction { 60, 40 } : Correction { 120, 50 };
+        case Intensite::Normal: return certaine ? Correction { 50, 30 } : Correction { 100, 40 };
+        case Intensite::Fort: break;
+    }
+    return certaine ? Correction { 40, 20 } : Correction { 80, 30 };
 }
 
 double decalage(double sommeCos, double sommeSin)

@@ -6,6 +6,8 @@
 // minor key profiles, it gives the key to tune the voices to, and how sure
 // that choice is. Standard library only: everything here is pure.
 
+#include "mixauto/Proposition.h"
+
 #include <array>
 
 namespace justesse
@@ -31,13 +33,13 @@ enum Gamme : int
 int masqueGamme(int gamme, int tonique);
 
 // A retune that sounds natural: slower and more humanized when the key is
-// uncertain, faster as the intensity grows (clamped to 0..2).
+// uncertain, faster as the intensity grows.
 struct Correction
 {
     int vitesseMs = 0;
     int humanize = 0;
 };
-Correction reglageNaturel(bool certaine, int intensite);
+Correction reglageNaturel(bool certaine, tirvane::mixauto::Intensite intensite);
 
 // The singers' tuning offset in semitones (−0.5..0.5) from the summed
 // cosines and sines of the histograms.

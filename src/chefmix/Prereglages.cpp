@@ -7,6 +7,7 @@
 // conductor leaves it alone.
 
 using tirvane::mixauto::Famille;
+using tirvane::mixauto::Intensite;
 namespace catalogue = tirvane::reseau::catalogue;
 
 namespace
@@ -73,10 +74,9 @@ bool ChefMix::debruiteurDeLui(int numero) const { return horsUsine(*this, numero
 
 bool ChefMix::gatrelDeLui(int numero) const { return horsUsine(*this, numero, ORIGINE_GATREL); }
 
-ChefMix::Role ChefMix::roleDEcoute(const juce::String& produit, Famille f, int intensite, bool tom)
+ChefMix::Role ChefMix::roleDEcoute(const juce::String& produit, Famille f, Intensite intensite, bool tom)
 {
-    const int i = std::clamp(intensite, 0, 2);
-    const float j = 0.5f * (float) (i + 1);
+    const float j = intensite == Intensite::Leger ? 0.5f : intensite == Intensite::Normal ? 1.0f : 1.5f;
     const bool voix = estVoix(f);
     Role r;
     auto& p = r.reglages;
@@ -100,7 +100,7 @@ ChefMix::Role ChefMix::roleDEcoute(const juce::String& produit, Famille f, int i
                                           { "externe", 0.0f }, { "mix", 100.0f } }
                  : decltype(r.reglages) { { "mix", 0.0f } };
     else if (produit == catalogue::SIBRAK)
-        p = voix ? decltype(r.reglages) { { "seuil", -20.0f }, { "frequence", 6000.0f }, { "plage", i == 0 ? 5.0f : i == 1 ? 8.0f : 10.0f },
+        p = voix ? decltype(r.reglages) { { "seuil", -20.0f }, { "frequence", 6000.0f }, { "plage", intensite == Intensite::Leger ? 5.0f : intensite == Intensite::Normal ? 8.0f : 10.0f },
                                           { "mode", 0.0f }, { "ecoute", 0.0f }, { "sortie", 0.0f }, { "mix", 100.0f } }
                  : decltype(r.reglages) { { "plage", 0.0f }, { "ecoute", 0.0f } };
     else if (produit == catalogue::THWAKOR)
@@ -119,7 +119,7 @@ ChefMix::Role ChefMix::roleDEcoute(const juce::String& produit, Famille f, int i
     }
     else if (produit == catalogue::FULGRIN)
         p = f == Famille::Basse || f == Famille::Sub
-                ? decltype(r.reglages) { { "drive", 45.0f }, { "frequence", 110.0f }, { "harmoniques", -8.0f + 4.0f * (float) i },
+                ? decltype(r.reglages) { { "drive", 45.0f }, { "frequence", 110.0f }, { "harmoniques", intensite == Intensite::Leger ? -8.0f : intensite == Intensite::Normal ? -4.0f : 0.0f },
                                          { "caractere", 30.0f }, { "sub", 0.0f }, { "ton", 4000.0f }, { "sortie", 0.0f }, { "mix", 100.0f } }
                 : decltype(r.reglages) { { "harmoniques", -30.0f }, { "sub", 0.0f }, { "sortie", 0.0f } };
     else if (produit == catalogue::SPANVEL)

@@ -12,6 +12,7 @@ namespace
 {
 
 using tirvane::mixauto::Famille;
+using tirvane::mixauto::Intensite;
 using Reglages = std::vector<std::pair<const char*, float>>;
 
 struct CasRole
@@ -19,7 +20,7 @@ struct CasRole
     const char* nom;
     const char* produit;
     Famille famille;
-    int intensite;
+    Intensite intensite;
     bool tom;
     Reglages attendus;
     const char* instrument;
@@ -55,46 +56,46 @@ Reglages spanvel(float mono1)
 
 const CasRole CAS_ROLES[] = {
     // Gate: neutral while it listens; the instrument it listens for.
-    { "gatrel_voix", "Gatrel", Famille::Voix, 1, false, { { "mix", 0 } }, "voix" },
-    { "gatrel_choeurs", "Gatrel", Famille::Choeurs, 1, false, { { "mix", 0 } }, "voix" },
-    { "gatrel_caisse", "Gatrel", Famille::CaisseClaire, 1, false, { { "mix", 0 } }, "caisse" },
-    { "gatrel_tom", "Gatrel", Famille::Autre, 1, true, { { "mix", 0 } }, "tom" },
-    { "gatrel_voixNommeeTom", "Gatrel", Famille::Voix, 1, true, { { "mix", 0 } }, "voix" },
-    { "gatrel_guitare", "Gatrel", Famille::Solo, 1, false, { { "mix", 0 } }, "" },
-    { "hushven", "Hushven", Famille::Voix, 1, false, { { "reduction", 0 }, { "ronflement", 0 } }, "" },
-    { "splinor", "Splinor", Famille::Accords, 1, false, { { "mix", 0 } }, "" },
-    { "crestok", "Crestok", Famille::Batterie, 1, false, { { "entree", 0 }, { "plafond", 0 }, { "delta", 0 } }, "" },
-    { "glorvin", "Glorvin", Famille::Basse, 2, false, { { "mix", 0 } }, "" },
-    { "lumbrel_voix", "Lumbrel", Famille::Voix, 0, false, LUMBREL_VOIX, "" },
-    { "lumbrel_choeurs", "Lumbrel", Famille::Choeurs, 2, false, LUMBREL_VOIX, "" },
-    { "lumbrel_basse", "Lumbrel", Famille::Basse, 1, false, { { "mix", 0 } }, "" },
-    { "sibrak_voix_leger", "Sibrak", Famille::Voix, 0, false, sibrakVoix(5), "" },
-    { "sibrak_voix_normal", "Sibrak", Famille::Voix, 1, false, sibrakVoix(8), "" },
-    { "sibrak_voix_fort", "Sibrak", Famille::Voix, 2, false, sibrakVoix(10), "" },
-    { "sibrak_choeurs_auDelaDeFort", "Sibrak", Famille::Choeurs, 3, false, sibrakVoix(10), "" },
-    { "sibrak_charley", "Sibrak", Famille::Charley, 1, false, { { "plage", 0 }, { "ecoute", 0 } }, "" },
-    { "thwakor_kick_leger", "Thwakor", Famille::Kick, 0, false, thwakor(15, -7.5f, 60, 1), "" },
-    { "thwakor_kick_normal", "Thwakor", Famille::Kick, 1, false, thwakor(30, -15, 60, 1), "" },
-    { "thwakor_kick_fort", "Thwakor", Famille::Kick, 2, false, thwakor(45, -22.5f, 60, 1), "" },
-    { "thwakor_caisse_leger", "Thwakor", Famille::CaisseClaire, 0, false, thwakor(12.5f, -5, 70, 0), "" },
-    { "thwakor_caisse_fort", "Thwakor", Famille::CaisseClaire, 2, false, thwakor(37.5f, -15, 70, 0), "" },
-    { "thwakor_batterie_normal", "Thwakor", Famille::Batterie, 1, false, thwakor(15, 0, 60, 0), "" },
-    { "thwakor_batterie_fort", "Thwakor", Famille::Batterie, 2, false, thwakor(22.5f, 0, 60, 0), "" },
-    { "thwakor_basse", "Thwakor", Famille::Basse, 2, false, THWAKOR_AILLEURS, "" },
-    { "fulgrin_basse_leger", "Fulgrin", Famille::Basse, 0, false, fulgrinGraves(-8), "" },
-    { "fulgrin_basse_normal", "Fulgrin", Famille::Basse, 1, false, fulgrinGraves(-4), "" },
-    { "fulgrin_sub_fort", "Fulgrin", Famille::Sub, 2, false, fulgrinGraves(0), "" },
-    { "fulgrin_kick", "Fulgrin", Famille::Kick, 1, false, FULGRIN_AILLEURS, "" },
-    { "spanvel_kick", "Spanvel", Famille::Kick, 1, false, spanvel(100), "" },
-    { "spanvel_basse", "Spanvel", Famille::Basse, 1, false, spanvel(100), "" },
-    { "spanvel_sub", "Spanvel", Famille::Sub, 1, false, spanvel(100), "" },
-    { "spanvel_voix", "Spanvel", Famille::Voix, 1, false, spanvel(0), "" },
+    { "gatrel_voix", "Gatrel", Famille::Voix, Intensite::Normal, false, { { "mix", 0 } }, "voix" },
+    { "gatrel_choeurs", "Gatrel", Famille::Choeurs, Intensite::Normal, false, { { "mix", 0 } }, "voix" },
+    { "gatrel_caisse", "Gatrel", Famille::CaisseClaire, Intensite::Normal, false, { { "mix", 0 } }, "caisse" },
+    { "gatrel_tom", "Gatrel", Famille::Autre, Intensite::Normal, true, { { "mix", 0 } }, "tom" },
+    { "gatrel_voixNommeeTom", "Gatrel", Famille::Voix, Intensite::Normal, true, { { "mix", 0 } }, "voix" },
+    { "gatrel_guitare", "Gatrel", Famille::Solo, Intensite::Normal, false, { { "mix", 0 } }, "" },
+    { "hushven", "Hushven", Famille::Voix, Intensite::Normal, false, { { "reduction", 0 }, { "ronflement", 0 } }, "" },
+    { "splinor", "Splinor", Famille::Accords, Intensite::Normal, false, { { "mix", 0 } }, "" },
+    { "crestok", "Crestok", Famille::Batterie, Intensite::Normal, false, { { "entree", 0 }, { "plafond", 0 }, { "delta", 0 } }, "" },
+    { "glorvin", "Glorvin", Famille::Basse, Intensite::Fort, false, { { "mix", 0 } }, "" },
+    { "lumbrel_voix", "Lumbrel", Famille::Voix, Intensite::Leger, false, LUMBREL_VOIX, "" },
+    { "lumbrel_choeurs", "Lumbrel", Famille::Choeurs, Intensite::Fort, false, LUMBREL_VOIX, "" },
+    { "lumbrel_basse", "Lumbrel", Famille::Basse, Intensite::Normal, false, { { "mix", 0 } }, "" },
+    { "sibrak_voix_leger", "Sibrak", Famille::Voix, Intensite::Leger, false, sibrakVoix(5), "" },
+    { "sibrak_voix_normal", "Sibrak", Famille::Voix, Intensite::Normal, false, sibrakVoix(8), "" },
+    { "sibrak_voix_fort", "Sibrak", Famille::Voix, Intensite::Fort, false, sibrakVoix(10), "" },
+    { "sibrak_choeurs_fort", "Sibrak", Famille::Choeurs, Intensite::Fort, false, sibrakVoix(10), "" },
+    { "sibrak_charley", "Sibrak", Famille::Charley, Intensite::Normal, false, { { "plage", 0 }, { "ecoute", 0 } }, "" },
+    { "thwakor_kick_leger", "Thwakor", Famille::Kick, Intensite::Leger, false, thwakor(15, -7.5f, 60, 1), "" },
+    { "thwakor_kick_normal", "Thwakor", Famille::Kick, Intensite::Normal, false, thwakor(30, -15, 60, 1), "" },
+    { "thwakor_kick_fort", "Thwakor", Famille::Kick, Intensite::Fort, false, thwakor(45, -22.5f, 60, 1), "" },
+    { "thwakor_caisse_leger", "Thwakor", Famille::CaisseClaire, Intensite::Leger, false, thwakor(12.5f, -5, 70, 0), "" },
+    { "thwakor_caisse_fort", "Thwakor", Famille::CaisseClaire, Intensite::Fort, false, thwakor(37.5f, -15, 70, 0), "" },
+    { "thwakor_batterie_normal", "Thwakor", Famille::Batterie, Intensite::Normal, false, thwakor(15, 0, 60, 0), "" },
+    { "thwakor_batterie_fort", "Thwakor", Famille::Batterie, Intensite::Fort, false, thwakor(22.5f, 0, 60, 0), "" },
+    { "thwakor_basse", "Thwakor", Famille::Basse, Intensite::Fort, false, THWAKOR_AILLEURS, "" },
+    { "fulgrin_basse_leger", "Fulgrin", Famille::Basse, Intensite::Leger, false, fulgrinGraves(-8), "" },
+    { "fulgrin_basse_normal", "Fulgrin", Famille::Basse, Intensite::Normal, false, fulgrinGraves(-4), "" },
+    { "fulgrin_sub_fort", "Fulgrin", Famille::Sub, Intensite::Fort, false, fulgrinGraves(0), "" },
+    { "fulgrin_kick", "Fulgrin", Famille::Kick, Intensite::Normal, false, FULGRIN_AILLEURS, "" },
+    { "spanvel_kick", "Spanvel", Famille::Kick, Intensite::Normal, false, spanvel(100), "" },
+    { "spanvel_basse", "Spanvel", Famille::Basse, Intensite::Normal, false, spanvel(100), "" },
+    { "spanvel_sub", "Spanvel", Famille::Sub, Intensite::Normal, false, spanvel(100), "" },
+    { "spanvel_voix", "Spanvel", Famille::Voix, Intensite::Normal, false, spanvel(0), "" },
     // The tuner is only asked to listen; the creative effects and unknown
     // products are never set.
-    { "pitrov_voix", "Pitrov", Famille::Voix, 1, false, {}, "" },
-    { "drovank", "Drovank", Famille::Effets, 1, false, {}, "" },
-    { "inconnu", "Vemrath", Famille::Accords, 1, false, {}, "" },
-    { "nuvorel", "Nuvorel", Famille::Voix, 1, false, {}, "" },
+    { "pitrov_voix", "Pitrov", Famille::Voix, Intensite::Normal, false, {}, "" },
+    { "drovank", "Drovank", Famille::Effets, Intensite::Normal, false, {}, "" },
+    { "inconnu", "Vemrath", Famille::Accords, Intensite::Normal, false, {}, "" },
+    { "nuvorel", "Nuvorel", Famille::Voix, Intensite::Normal, false, {}, "" },
 };
 
 std::string texte(const std::vector<std::pair<juce::String, float>>& reglages)

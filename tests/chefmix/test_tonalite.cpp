@@ -182,20 +182,21 @@ TEST(Gammes, MasquesTournesSurLaTonique)
 
 TEST(Gammes, CorrectionNaturelleParIntensite)
 {
+    using tirvane::mixauto::Intensite;
     struct
     {
         bool certaine;
-        int intensite;
+        Intensite intensite;
         int vitesse, humanize;
     } const cas[] = {
-        { false, 0, 120, 50 }, { false, 1, 100, 40 }, { false, 2, 80, 30 }, { false, 7, 80, 30 },
-        { true, -1, 60, 40 },  { true, 0, 60, 40 },   { true, 1, 50, 30 },  { true, 2, 40, 20 },
+        { false, Intensite::Leger, 120, 50 }, { false, Intensite::Normal, 100, 40 }, { false, Intensite::Fort, 80, 30 },
+        { true, Intensite::Leger, 60, 40 },   { true, Intensite::Normal, 50, 30 },   { true, Intensite::Fort, 40, 20 },
     };
     for (const auto& c : cas)
     {
         const auto r = justesse::reglageNaturel(c.certaine, c.intensite);
-        EXPECT_EQ(r.vitesseMs, c.vitesse) << c.certaine << " " << c.intensite;
-        EXPECT_EQ(r.humanize, c.humanize) << c.certaine << " " << c.intensite;
+        EXPECT_EQ(r.vitesseMs, c.vitesse) << c.certaine << " " << (int) c.intensite;
+        EXPECT_EQ(r.humanize, c.humanize) << c.certaine << " " << (int) c.intensite;
     }
 }
 
