@@ -23,8 +23,8 @@ TEST(ChefBase, ConducteurNeufAuRepos)
     banc.reseau.brancher(studio::bonjourCompagnon());
     const auto& e = banc.chef->etatAffiche;
     EXPECT_EQ(e.phase, ChefMix::Phase::Repos);
-    EXPECT_EQ(e.intensite, 1);
-    EXPECT_EQ(e.style, 4);
+    EXPECT_EQ(e.intensite, tirvane::mixauto::Intensite::Normal);
+    EXPECT_EQ(e.style, tirvane::mixauto::Style::PopVariete);
     EXPECT_TRUE(e.lignes.empty());
     EXPECT_FALSE(e.echoue);
     EXPECT_FALSE(e.attenteReponse);
