@@ -13,6 +13,22 @@ namespace cat = tirvane::reseau::catalogue;
 
 namespace
 {
+// A peer's number as an int; a number no int can hold matches nothing.
+int entier(const juce::var& v)
+{
+    if (! v.isDouble())
+        return (int) v;
+    const double d = (double) v;
+    return std::abs(d) < 2147483647.0 ? (int) d : std::numeric_limits<int>::min();
+}
+
+// A peer's number as a raw value; one no float can hold is not finite.
+float flottant(const juce::var& v)
+{
+    const double d = (double) v;
+    return std::abs(d) <= std::numeric_limits<float>::max() ? (float) d : std::numeric_limits<float>::quiet_NaN();
+}
+
 bool contientValeur(const std::vector<ChefMix::Valeur>& liste, int numero, const juce::String& parametre)
 {
     for (const auto& v : liste)
@@ -53,7 +69,7 @@ int ChefMix::etatEcoute(int numero)
         if (instance.numero != numero)
             continue;
         const auto reponse = instance.dernierMessage.getProperty(cat::CLE_ECOUTE_CHEF, {});
-        if (reponse.isObject() && (int) reponse.getProperty(cat::CLE_N, {}) == demande->second.n)
+        if (reponse.isObject() && entier(reponse.getProperty(cat::CLE_N, {})) == demande->second.n)
         {
             accuse = true;
             if ((bool) reponse.getProperty(cat::CLE_FINI, {}))
@@ -87,7 +103,7 @@ void ChefMix::suivreEcoutesAmont()
                                         : juce::var();
         if (auto* proprietes = reglages.getDynamicObject())
             for (const auto& propriete : proprietes->getProperties())
-                appliquerEcoute(amont, propriete.name.toString(), (float) (double) propriete.value);
+                appliquerEcoute(amont, propriete.name.toString(), flottant(propriete.value));
 
         std::vector<int> liberes;
         for (const auto& [aval, attendu] : enAttente)
