@@ -169,9 +169,21 @@ public:
     void associerParLecoute(int piste);
 
     // ---- Sibling listening requests.
+    // What `etatEcoute` answers for the last request sent to a sibling.
+    enum EtatEcoute : int
+    {
+        EcouteEnCours = 0,
+        EcouteFinie = 1,
+        EcoutePerdue = 2,
+    };
     void demanderEcoute(int numero, const juce::var& requete);
     int etatEcoute(int numero);
     void suivreEcoutesAmont();
+    // Sets one value a finished listening proposed, once its value before is
+    // saved in `originaux`; a value that cannot be saved is not set, only
+    // counted in `valeursNonSauvees`.
+    void appliquerEcoute(int numero, const juce::String& parametre, float valeur);
+    int valeursNonSauvees = 0;
 
     // ---- The proposal from the listening results.
     void calculer();
