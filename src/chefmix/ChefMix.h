@@ -206,7 +206,8 @@ public:
     void reglerResquin();
     void reglerRoles();
     // Sets one value of a track sibling and records it in `appliques`, only
-    // when its value before is in `originaux`; otherwise counts it.
+    // when its value before is in `originaux`; otherwise counts it in
+    // `valeursNonSauvees`, which `masterAuRepos` restarts for each pass.
     void reglerSauve(int numero, const juce::String& parametre, float valeur);
     // True when the instance's settings are the user's: some value differs
     // from the factory value, or is not published.
@@ -215,10 +216,8 @@ public:
     bool gatrelDeLui(int numero) const;
     // The tuner, denoiser and gate rows of the proposal, and the key of the vocals.
     void proposerPluginsPistes();
-    // Values a step would have set but did not, since their value before was
-    // never published and could not have been put back. Restarted by
-    // `masterAuRepos`, the first change of a pass; the steps after it add to it.
-    int valeursNonSauvees = 0;
+    // The track name a listed sibling reports, empty when it is not listed.
+    static juce::String pisteSignalee(const std::vector<tirvane::reseau::Instance>& liste, int numero);
 
     // ---- Saving before changing (the undo rule: the first save wins).
     // Appends {numero, id, current raw value} for each id not yet in the

@@ -158,12 +158,6 @@ void ChefMix::proposerPluginsPistes()
     e.nbPitrov = e.nbHushven = e.nbGatrel = 0;
     e.tonalite = {};
     const auto liste = reseau.instances();
-    const auto pisteSignalee = [&](int numero) {
-        for (const auto& instance : liste)
-            if (instance.numero == numero)
-                return instance.piste;
-        return juce::String();
-    };
     // The family `calculer` settled for a matched track, else the one of the
     // sibling's own track name.
     const auto familleDe = [&](int piste, const juce::String& signalee) {
@@ -247,7 +241,7 @@ void ChefMix::proposerPluginsPistes()
         const int numero = entree.first;
         int piste = -1;
         const auto nom = nomDuPlugin(numero, piste);
-        const auto signalee = pisteSignalee(numero);
+        const auto signalee = pisteSignalee(liste, numero);
         const auto famille = familleDe(piste, signalee);
         const bool tom = tirvane::mixauto::estUnTom(signalee.toStdString())
                          || (piste >= 0 && tirvane::mixauto::estUnTom(nom.toStdString()));

@@ -35,6 +35,14 @@ juce::String note(const juce::String& produit, const juce::String& piste)
 
 } // namespace
 
+juce::String ChefMix::pisteSignalee(const std::vector<tirvane::reseau::Instance>& liste, int numero)
+{
+    for (const auto& instance : liste)
+        if (instance.numero == numero)
+            return instance.piste;
+    return {};
+}
+
 void ChefMix::masterAuRepos()
 {
     valeursNonSauvees = 0;
@@ -76,12 +84,6 @@ void ChefMix::reglerResquin()
 {
     appliques.clear();
     const auto liste = reseau.instances();
-    const auto pisteSignalee = [&](int numero) {
-        for (const auto& instance : liste)
-            if (instance.numero == numero)
-                return instance.piste;
-        return juce::String();
-    };
 
     for (const auto& [piste, numero] : resquinParPiste)
     {
@@ -91,7 +93,7 @@ void ChefMix::reglerResquin()
         auto nom = nomComplet(piste);
         if (nom.isEmpty())
             nom = pistesCompagnon[piste].getProperty(catalogue::CLE_NOM, {}).toString();
-        const auto famille = familleChoisie(pisteSignalee(numero), tirvane::mixauto::familleDuNom(nom.toStdString()));
+        const auto famille = familleChoisie(pisteSignalee(liste, numero), tirvane::mixauto::familleDuNom(nom.toStdString()));
         for (const auto& [id, valeur] : roleResquin(famille).reglages)
             reglerSauve(numero, id, valeur);
     }
