@@ -75,6 +75,14 @@ struct AvecCompagnon
         return p->serveur->port != 0 && compagnon.connecter(p->serveur->port)
             && essai::attendreQue([&] { return p->chefMix->compagnon() != 0; });
     }
+
+    // The conductor in `phase` with its timer running, as during a run.
+    ChefMix& enPhase(ChefMix::Phase phase)
+    {
+        p->chefMix->etatAffiche.phase = phase;
+        p->chefMix->demarrerMinuteriePourEssai();
+        return *p->chefMix;
+    }
 };
 } // namespace
 
@@ -82,9 +90,7 @@ TEST(ChefProcesseur, UneRequeteTraverseLeVraiServeurEtSaSuiteTourne)
 {
     AvecCompagnon banc;
     ASSERT_TRUE(banc.brancher());
-    auto& chef = *banc.p->chefMix;
-    chef.etatAffiche.phase = ChefMix::Phase::AttenteSolo;
-    chef.demarrerMinuteriePourEssai();
+    auto& chef = banc.enPhase(ChefMix::Phase::AttenteSolo);
     juce::var recue;
     chef.envoyer(objet({ { "type", "inventaire" } }), "pistes", 180.0);
     chef.suiteReponse = [&](const juce::var& reponse) { recue = reponse; };
@@ -102,9 +108,7 @@ TEST(ChefProcesseur, DetruireLeProcesseurEnPleineEcouteNEnvoieRien)
 {
     AvecCompagnon banc;
     ASSERT_TRUE(banc.brancher());
-    auto& chef = *banc.p->chefMix;
-    chef.etatAffiche.phase = ChefMix::Phase::EcoutePiste;
-    chef.demarrerMinuteriePourEssai();
+    auto& chef = banc.enPhase(ChefMix::Phase::EcoutePiste);
     chef.envoyer(objet({ { "type", "solo" }, { "piste", 7 }, { "etat", true }, { "seul", true } }), "solo-fait", 20.0);
     ASSERT_TRUE(essai::attendreQue([&] { return banc.compagnon.solo() == 7; }));
     banc.p.reset();
