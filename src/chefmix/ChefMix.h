@@ -188,9 +188,11 @@ public:
     // A track sibling's EQ as the proposal engine models it: a band counts
     // only where it sits at the engine's frequency, else it reads 0.
     tirvane::mixauto::EqPiste eqLue(int numero) const;
+    // The tracks as the engine takes them, one per companion track; sets
+    // famillesPistes and the stacks line of notesEcoute.
+    std::vector<tirvane::mixauto::Piste> preparerPistes();
 
 private:
-    std::vector<tirvane::mixauto::Piste> preparerPistes();
     void noterPiles(const std::vector<juce::String>& piles);
     void lignesDesPistes(const tirvane::mixauto::Proposition& proposition,
                          const std::vector<tirvane::mixauto::Piste>& pistes);
