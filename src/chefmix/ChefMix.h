@@ -156,6 +156,9 @@ public:
     // The companion: the first listed peer whose role is "table", 0 none.
     int compagnon() const;
     bool minuterieActive() const { return isTimerRunning(); }
+    // Starts the 50 ms timer as the start of a run does; for tests that
+    // check who stops it.
+    void demarrerMinuteriePourEssai() { startTimer(50); }
 
     // ---- Failure and stop (the one road back to rest).
     void echec(const juce::String& texte);
@@ -169,9 +172,21 @@ public:
     void associerParLecoute(int piste);
 
     // ---- Sibling listening requests.
+    // What `etatEcoute` answers for the last request sent to a sibling.
+    enum EtatEcoute : int
+    {
+        EcouteEnCours = 0,
+        EcouteFinie = 1,
+        EcoutePerdue = 2,
+    };
     void demanderEcoute(int numero, const juce::var& requete);
     int etatEcoute(int numero);
     void suivreEcoutesAmont();
+    // Sets one value a finished listening proposed, once its value before is
+    // saved in `originaux`; a value that cannot be saved is not set, only
+    // counted in `valeursNonSauvees`.
+    void appliquerEcoute(int numero, const juce::String& parametre, float valeur);
+    int valeursNonSauvees = 0;
 
     // ---- The proposal from the listening results.
     // Prepares the tracks, asks the proposal engine, builds the rows, the
@@ -263,6 +278,24 @@ public:
 private:
     HoteMix& hote;
     ReseauMix& reseau;
+
+    // ---- Frame of the tick.
+    void attendreReponse(double maintenant);
+    // Phases 10 to 17: false when the host's playback is stopped or has
+    // just come back, and the phase's step must wait.
+    bool lectureEnCours(double maintenant);
+    // One step of each phase that has one, at the tick's time.
+    void pasAttenteLecture(double maintenant);
+    void pasEcouteMinutee(double maintenant);
+    void pasAttenteEcoutesPlugins(double maintenant);
+    void pasCompression(double maintenant);
+    void pasEquilibre(double maintenant);
+    void pasCouleur(double maintenant);
+    void pasNiveau(double maintenant);
+    void pasMultibande(double maintenant);
+    void pasColle(double maintenant);
+    void pasVolume(double maintenant);
+    void pasVerification(double maintenant);
 
     void timerCallback() override;
     void signaler();
