@@ -1,5 +1,6 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/Justesse.h"
+#include "chefmix/Proposition.h"
 #include "reseau/Catalogue.h"
 
 // The rows of the siblings that listened for themselves: the tuners get the
@@ -13,7 +14,7 @@ namespace catalogue = tirvane::reseau::catalogue;
 namespace
 {
 
-juce::String utf8(const char* texte) { return juce::String::fromUTF8(texte); }
+using chefmix::utf8;
 
 juce::String guillemets(const juce::String& nom) { return utf8("« ") + nom + utf8(" »"); }
 

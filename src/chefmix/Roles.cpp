@@ -1,4 +1,5 @@
 #include "chefmix/ChefMix.h"
+#include "chefmix/Proposition.h"
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
@@ -29,8 +30,7 @@ juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& regla
 
 juce::String note(const juce::String& produit, const juce::String& piste)
 {
-    return produit + juce::String::fromUTF8(" sur \xc2\xab ") + piste
-           + juce::String::fromUTF8(" \xc2\xbb : d\xc3\xa9j\xc3\xa0 r\xc3\xa9gl\xc3\xa9 par toi, pas touch\xc3\xa9.");
+    return produit + chefmix::utf8(" sur « ") + piste + chefmix::utf8(" » : déjà réglé par toi, pas touché.");
 }
 
 } // namespace
