@@ -228,6 +228,11 @@ void ChefMix::proposerPluginsPistes()
         }
         auto l = lignePlugin(catalogue::HUSHVEN, nom, numero);
         l.reglages = reglagesDe(reponse->second);
+        // The row tells what was set: a value whose value before was never
+        // published was not, and applying the proposal must not set it either.
+        l.reglages.erase(std::remove_if(l.reglages.begin(), l.reglages.end(),
+                                        [&](const auto& r) { return !tient(appliques, numero, r.first); }),
+                         l.reglages.end());
         if (l.reglages.empty())
             continue;
         l.raison = reponse->second[catalogue::CLE_RESULTAT][catalogue::CLE_RESUME].toString() + utf8(" (réglé dès l'écoute, avant Gatrel)");

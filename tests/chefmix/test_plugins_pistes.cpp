@@ -283,9 +283,13 @@ TEST(DebruiteursEtGates, LignesEtNotes)
     const int hErreur = st.brancher("Hushven", "Backing Vocals");
     const int hRegle = st.brancher("Hushven", "Vox Double");
     const int hVide = st.brancher("Hushven", "Vocal 3");
-    chef.ecoutesAmont = { hSansReponse, hErreur, hRegle, hVide };
+    const int hRienPose = st.brancher("Hushven", "Vocal 4");
+    chef.ecoutesAmont = { hSansReponse, hErreur, hRegle, hVide, hRienPose };
+    chef.resultatsEcoutes[hRienPose] = reponse(objet({ { "ronflement", 1 } }), "Ronflement 50 Hz");
     chef.resultatsEcoutes[hErreur] = erreur("signal trop faible");
-    chef.resultatsEcoutes[hRegle] = reponse(objet({ { "reduction", 8 }, { "sensibilite", 6.5 } }), "Souffle à −52 dB");
+    chef.resultatsEcoutes[hRegle] = reponse(objet({ { "reduction", 8 }, { "lissage", 60 }, { "sensibilite", 6.5 } }), "Souffle à −52 dB");
+    // "lissage" was never published: the listening did not set it.
+    chef.appliques = { { hRegle, "reduction", 8.0f }, { hRegle, "sensibilite", 6.5f } };
     chef.resultatsEcoutes[hVide] = reponse(objet({}), "Rien à enlever");
 
     const int gTom = st.brancher("Gatrel", "Tom 1");
