@@ -1,4 +1,4 @@
-#include "chefmix/ChefMix.h"
+#include "chefmix/Freres.h"
 #include "chefmix/Proposition.h"
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
@@ -18,7 +18,7 @@ const char* const IDS_GLORVIN[] = { "threshold", "ratio", "attack", "release", "
 const char* const IDS_CRESTOK[] = { "entree", "plafond", "caractere", "douceur", "delta" };
 const char* const IDS_RESQUIN[] = { "mode", "resonances", "bas", "haut", "retrait" };
 
-bool estVoix(Famille f) { return f == Famille::Voix || f == Famille::Choeurs; }
+using chefmix::estVoix;
 
 juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& reglages)
 {
@@ -30,7 +30,7 @@ juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& regla
 
 juce::String note(const juce::String& produit, const juce::String& piste)
 {
-    return produit + chefmix::utf8(" sur « ") + piste + chefmix::utf8(" » : déjà réglé par toi, pas touché.");
+    return chefmix::surLaPiste(produit, piste) + chefmix::utf8(" : déjà réglé par toi, pas touché.");
 }
 
 } // namespace
