@@ -92,7 +92,7 @@ void ChefMix::reglerResquin()
             continue;
         auto nom = nomComplet(piste);
         if (nom.isEmpty())
-            nom = pistesCompagnon[piste].getProperty(catalogue::CLE_NOM, {}).toString();
+            nom = chefmix::entreePiste(pistesCompagnon, piste).getProperty(catalogue::CLE_NOM, {}).toString();
         const auto famille = familleChoisie(pisteSignalee(liste, numero), tirvane::mixauto::familleDuNom(nom.toStdString()));
         for (const auto& [id, valeur] : roleResquin(famille).reglages)
             reglerSauve(numero, id, valeur);
@@ -109,9 +109,7 @@ void ChefMix::reglerRoles()
     lumbrelsVoix.clear();
     sibraksVoix.clear();
     const auto liste = reseau.instances();
-    const auto familleDe = [this](const juce::String& piste) {
-        return familleChoisie(piste, tirvane::mixauto::familleDuNom(piste.toStdString()));
-    };
+    const auto familleDe = [this](const juce::String& piste) { return chefmix::familleDuFrere(*this, -1, piste); };
     const auto surUnePiste = [](const tirvane::reseau::Instance& instance) {
         return instance.role == catalogue::ROLE_PLUGIN && instance.piste.isNotEmpty() && !estLeMaster(instance.piste)
                && !tirvane::mixauto::horsMix(instance.piste.toStdString());
