@@ -100,8 +100,8 @@ public:
         bool attenteReponse = false;
         double volumeAvant = 0.0, volumeApres = 0.0;
         bool avecReference = false;
-        int intensite = 1;
-        int style = 4;
+        tirvane::mixauto::Intensite intensite = tirvane::mixauto::Intensite::Normal;
+        tirvane::mixauto::Style style = tirvane::mixauto::Style::PopVariete;
         int nbNuvorel = 0;
         int nbResquin = 0;
         bool aGlorvin = false, aCrestok = false, aNuvorelMaster = false, aSpanvel = false;
@@ -156,6 +156,9 @@ public:
     // The companion: the first listed peer whose role is "table", 0 none.
     int compagnon() const;
     bool minuterieActive() const { return isTimerRunning(); }
+    // Starts the 50 ms timer as the start of a run does; for tests that
+    // check who stops it.
+    void demarrerMinuteriePourEssai() { startTimer(50); }
 
     // ---- Failure and stop (the one road back to rest).
     void echec(const juce::String& texte);
@@ -169,12 +172,91 @@ public:
     void associerParLecoute(int piste);
 
     // ---- Sibling listening requests.
+    // What `etatEcoute` answers for the last request sent to a sibling.
+    enum EtatEcoute : int
+    {
+        EcouteEnCours = 0,
+        EcouteFinie = 1,
+        EcoutePerdue = 2,
+    };
     void demanderEcoute(int numero, const juce::var& requete);
     int etatEcoute(int numero);
     void suivreEcoutesAmont();
+    // Sets one value a finished listening proposed, once its value before is
+    // saved in `originaux`; a value that cannot be saved is not set, only
+    // counted in `valeursNonSauvees`.
+    void appliquerEcoute(int numero, const juce::String& parametre, float valeur);
+    int valeursNonSauvees = 0;
 
     // ---- The proposal from the listening results.
+    // Prepares the tracks, asks the proposal engine, builds the rows, the
+    // lines under the table and the summary, and ends in PropositionPrete.
+    // Runs again from the panel on the same measurements.
     void calculer();
+    // Rows of the tuning, denoiser and gate siblings, and their notes.
+    void proposerPluginsPistes();
+    // The journal object of one proposal, stored in journalJson.
+    void construireJournal(const std::vector<tirvane::mixauto::Piste>& pistes,
+                           const tirvane::mixauto::Proposition& proposition, const ReferencePubliee& reference);
+    // Writes journalJson to the journal file.
+    void ecrireJournal();
+    // A track sibling's EQ as the proposal engine models it: a band counts
+    // only where it sits at the engine's frequency, else it reads 0.
+    tirvane::mixauto::EqPiste eqLue(int numero) const;
+    // The tracks as the engine takes them, one per companion track; sets
+    // famillesPistes and the stacks line of notesEcoute.
+    std::vector<tirvane::mixauto::Piste> preparerPistes();
+
+private:
+    void noterPiles(const std::vector<juce::String>& piles);
+    void lignesDesPistes(const tirvane::mixauto::Proposition& proposition,
+                         const std::vector<tirvane::mixauto::Piste>& pistes);
+    void placerEnStereo();
+    void lignesDesPlugins();
+    void lignesSousLeTableau(const tirvane::mixauto::Proposition& proposition);
+    juce::String resume(const tirvane::mixauto::Proposition& proposition, tirvane::mixauto::Style styleMix) const;
+
+public:
+
+    // ---- Listening roles and plug-in rows.
+    // What a sibling is set to for the listening pass, and the instrument its
+    // own listening is asked for (empty: not asked).
+    struct Role
+    {
+        std::vector<std::pair<juce::String, float>> reglages;
+        juce::String instrument;
+    };
+    // The role of a track sibling by product, the track's family and the
+    // intensity chosen; `tom` says the track holds toms (for the gate).
+    static Role roleDEcoute(const juce::String& produit, tirvane::mixauto::Famille famille,
+                            tirvane::mixauto::Intensite intensite, bool tom);
+    static Role roleResquin(tirvane::mixauto::Famille famille);
+    // The master chain out of the way, saved in `masterSauve`.
+    void masterAuRepos();
+    void reglerResquin();
+    void reglerRoles();
+    // Sets one value of a track sibling and records it in `appliques`, only
+    // when its value before is in `originaux`; otherwise counts it in
+    // `valeursNonSauvees`, which `masterAuRepos` restarts for each pass.
+    void reglerSauve(int numero, const juce::String& parametre, float valeur);
+    // True when the instance's settings are the user's: some value differs
+    // from the factory value, or is not published.
+    bool splinorDeLui(int numero) const;
+    bool debruiteurDeLui(int numero) const;
+    bool gatrelDeLui(int numero) const;
+    // The voice tuners' rows and the key of the vocals: the first step of
+    // `proposerPluginsPistes`.
+    void proposerAccordeurs();
+    // The track name a listed sibling reports, empty when it is not listed.
+    static juce::String pisteSignalee(const std::vector<tirvane::reseau::Instance>& liste, int numero);
+
+    // ---- Saving before changing (the undo rule: the first save wins).
+    // Appends {numero, id, current raw value} for each id not yet in the
+    // list; a value never published is not saved, nor anything for numero ≤ 0.
+    void sauver(std::vector<Valeur>& liste, int numero, std::initializer_list<const char*> ids) const;
+    void sauver(std::vector<Valeur>& liste, int numero, const juce::StringArray& ids) const;
+    static bool tient(const std::vector<Valeur>& liste, int numero, const juce::String& parametre);
+    static bool tient(const std::vector<Valeur>& liste, int numero);
 
     // ---- State of a run (message thread only).
     juce::var pistesCompagnon;
@@ -203,7 +285,7 @@ public:
     std::set<int> amontFinis;
     std::map<int, int> enAttente;
     std::set<int> avalDemandes;
-    std::vector<int> famillesPistes;
+    std::vector<tirvane::mixauto::Famille> famillesPistes;
     juce::var journalJson;
     std::array<float, 5> gainsEqMaster {};
     int correctionsPistes = 0;
@@ -220,7 +302,7 @@ public:
     int dernierRecuA = 0;
     double arretLecture = 0.0;
     std::vector<int> lumbrelsVoix, sibraksVoix;
-    std::vector<int> famillesProposees;
+    std::vector<tirvane::mixauto::Famille> famillesProposees;
     float entreeMaxCrestok = 24.0f;
     double dernierReleve = 0.0;
     double lufsTourPrecedent = 0.0;
@@ -237,14 +319,35 @@ private:
     HoteMix& hote;
     ReseauMix& reseau;
 
+    // ---- Frame of the tick.
+    void attendreReponse(double maintenant);
+    // Phases 10 to 17: false when the host's playback is stopped or has
+    // just come back, and the phase's step must wait.
+    bool lectureEnCours(double maintenant);
+    // One step of each phase that has one, at the tick's time.
+    void pasAttenteLecture(double maintenant);
+    void pasEcouteMinutee(double maintenant);
+    void pasAttenteEcoutesPlugins(double maintenant);
+    void pasCompression(double maintenant);
+    void pasEquilibre(double maintenant);
+    void pasCouleur(double maintenant);
+    void pasNiveau(double maintenant);
+    void pasMultibande(double maintenant);
+    void pasColle(double maintenant);
+    void pasVolume(double maintenant);
+    void pasVerification(double maintenant);
+
     void timerCallback() override;
     void signaler();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ChefMix)
 };
 
-// The conductor's numbers in text: `decimales` decimals, a decimal comma and
-// the typographic minus.
+// The conductor's numbers in text: `decimales` decimals (0: at most six
+// significant digits, no trailing zeros), a decimal comma and the
+// typographic minus.
 juce::String virgule(double x, int decimales);
+// The glue compressor's make-up and aimed mean reduction (dB) for a style.
+float colleParStyle(tirvane::mixauto::Style style);
 // A reported track name that designates the master output.
 bool estLeMaster(const juce::String& piste);

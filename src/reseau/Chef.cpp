@@ -323,10 +323,7 @@ void Chef::envoyer(int numero, const juce::var& message)
 
 void Chef::reglerBrut(int numero, const juce::String& parametre, float valeur)
 {
-    envoyer(numero,
-            objet({ { catalogue::CLE_TYPE, catalogue::REGLER },
-                    { catalogue::CLE_PARAMETRE, parametre },
-                    { catalogue::CLE_BRUT, (double) valeur } }));
+    envoyer(numero, reglageBrut(parametre, valeur));
 }
 
 } // namespace tirvane::reseau

@@ -1,5 +1,6 @@
 #include "reseau/Message.h"
 
+#include "reseau/Catalogue.h"
 #include "reseau/LectureJson.h"
 #include "reseau/Trame.h"
 
@@ -14,6 +15,13 @@ juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprie
     for (const auto& [cle, valeur] : proprietes)
         o->setProperty(juce::Identifier(cle), valeur);
     return juce::var(o);
+}
+
+juce::var reglageBrut(const juce::String& parametre, float valeur)
+{
+    return objet({ { catalogue::CLE_TYPE, catalogue::REGLER },
+                   { catalogue::CLE_PARAMETRE, parametre },
+                   { catalogue::CLE_BRUT, (double) valeur } });
 }
 
 std::string chargeDe(const juce::var& message)

@@ -17,6 +17,10 @@ namespace tirvane::reseau
 // gives `{}`, never a void value.
 juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprietes);
 
+// {"type": "regler", "parametre": parametre, "brut": valeur}: one raw
+// value for a sibling, the float widened to double as it travels.
+juce::var reglageBrut(const juce::String& parametre, float valeur);
+
 // The message as one line of JSON, in UTF-8 bytes: the payload of its frame.
 std::string chargeDe(const juce::var& message);
 
