@@ -11,6 +11,7 @@
 // A phase that measured nothing (no message filed, timers that never came)
 // fails loudly: an empty measure is not a pass.
 
+#include "outils/Centile.h"
 #include "outils/TempsCpu.h"
 #include "pairs/ClientBrut.h"
 #include "pairs/FrereScripte.h"
@@ -45,13 +46,6 @@ constexpr double MIO = 1024.0 * 1024.0;
 constexpr int HORS_OBJECTIF = 2;
 constexpr int MESURE_VIDE = 3;
 
-double centile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[(std::size_t) std::min((double) v.size() - 1, p * (double) (v.size() - 1) + 0.5)];
-}
 
 double maintenantMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
@@ -176,10 +170,10 @@ void freres(Verdict& verdict)
     for (auto& f : liste)
         f->arreter();
 
-    const double mediane = centile(latences, 0.5);
-    const double p99 = centile(latences, 0.99);
+    const double mediane = outils::centile(latences, 0.5);
+    const double p99 = outils::centile(latences, 0.99);
     std::printf("latence d'envoi à classement (%zu messages) : médiane %.3f ms, 99e centile %.3f ms, max %.3f ms\n",
-                latences.size(), mediane, p99, centile(latences, 1.0));
+                latences.size(), mediane, p99, outils::centile(latences, 1.0));
     std::printf("objectifs : serveur < 10 %% d'un cœur, 99e centile < 5 ms (copie du registre : %.2f %%, pour mémoire)\n",
                 phases[1].part);
 
