@@ -453,11 +453,11 @@ void hostiles(Verdict& verdict)
 
     // The bound for one peer: what may wait for the message thread, the frame
     // being read, the reading buffer, what it leaves filed (a parameter list
-    // and a last message of the worst shape, introduction and track texts),
-    // what may wait to be sent to it. Once for the process: the vocabulary,
-    // one frame being parsed.
-    const double parPair = Chef::EN_FILE_MAX + 2.0 * 65536 + CHARGE_MAX + 2.0 * couts.pireOctets + 2.0 * CHARGE_MAX
-                         + Chef::SORTIE_MAX + 65536;
+    // and a last message, each of the worst shape plus a frame of text; the
+    // introduction's and the track's texts), what may wait to be sent to it.
+    // Once for the process: the vocabulary, one frame being parsed.
+    const double parPair = Chef::EN_FILE_MAX + 2.0 * 65536 + CHARGE_MAX + 2.0 * (couts.pireOctets + CHARGE_MAX)
+                         + 2.0 * CHARGE_MAX + Chef::SORTIE_MAX + 65536;
     const double processus = VOCABULAIRE_MAX * (CLE_JSON_OCTETS_MAX + 96.0) + CHARGE_MAX + couts.pireOctets;
     std::printf("\nborne par pair hostile : %.1f Mio ; pour %d pairs %.0f Mio, pour %d pairs %.0f Mio\n", parPair / MIO,
                 HOSTILES, (HOSTILES * parPair + processus) / MIO, Chef::CONNEXIONS_MAX,
