@@ -139,6 +139,20 @@ private:
 
     bool chaine(juce::juce_wchar guillemet, juce::String& sortie)
     {
+        // Most texts hold no escape: taken whole, they are the same
+        // characters the loop below would copy one by one.
+        for (auto fin = position;; ++fin)
+        {
+            const auto c = *fin;
+            if (c == guillemet)
+            {
+                sortie = juce::String(position, fin);
+                position = fin + 1;
+                return true;
+            }
+            if (c == '\\' || c == 0)
+                break;
+        }
         juce::MemoryOutputStream tampon(256);
         for (;;)
         {

@@ -123,9 +123,14 @@ public:
 
 bool envoyerEtPartir(Hostile& h, const std::string& octets)
 {
+    // From a thread of its own, as from another process: a large send may
+    // block until the server, on its message thread, closes the connection.
     auto& c = h.assaillant();
-    c.envoyerOctets(octets);
-    return h.attendreDepart(c);
+    std::thread envoi([&] { c.envoyerOctets(octets); });
+    const bool parti = h.attendreDepart(c);
+    c.couper();
+    envoi.join();
+    return parti;
 }
 
 bool mauvaiseMagie(Hostile& h)
@@ -260,7 +265,10 @@ bool deluge(Hostile& h)
     const auto enFile = h.chef->octetsEnFile();
     EXPECT_LE(enFile, plafond + 2 * 65536);
     const int avant = h.changements;
-    const bool toutClasse = attendreQue([&] { return fini.load() && h.chef->octetsEnFile() == 0; }, 60000);
+    // Every frame filed: the last ones may still sit in the socket once the
+    // sender is done and the queue has emptied.
+    const bool toutClasse = attendreQue(
+        [&] { return fini.load() && h.changements - avant >= trames && h.chef->octetsEnFile() == 0; }, 60000);
     EXPECT_TRUE(toutClasse) << "en file : " << h.chef->octetsEnFile();
     envoi.join();
     EXPECT_GE(h.changements - avant, trames);
