@@ -221,8 +221,10 @@ void VirlondeProcessor::setStateInformation(const void* donnees, int taille)
         cible = -11.5f;
     cibleLufs.store(cible);
 
+    // The framework counts "~/x" and "~user/x" as absolute and expands them:
+    // a saved path names a file only when it is absolute as it stands.
     const auto chemin = arbre.getProperty("reference", juce::String()).toString();
-    if (chemin.isNotEmpty() && juce::File::isAbsolutePath(chemin))
+    if (juce::File::isAbsolutePath(chemin) && ! chemin.startsWithChar('~'))
     {
         const juce::File fichier(chemin);
         if (fichier.existsAsFile())
