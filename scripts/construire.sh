@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $QUENDRIL_BUILD). Extra arguments go to CMake.
+# Configures and builds into build/ (or $QUENDRIL_BUILD), on $QUENDRIL_JOBS jobs
+# (one per core by default). Extra arguments go to CMake.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUENDRIL_BUILD:-$racine/build}"
@@ -9,4 +10,4 @@ export CCACHE_NOHASHDIR=1
 if [ ! -f "$build/CMakeCache.txt" ] || [ "$#" -gt 0 ]; then
   cmake -S "$racine" -B "$build" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${QUENDRIL_JOBS:-$(nproc)}"

@@ -3,34 +3,122 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <new>
 
 using tirvane::Mesures;
 using tirvane::Virlonde;
 
 // Allocation counter for the test that feeds the engine: every operator new
-// of the binary goes through it, counted only while `compter` is set.
+// of the binary goes through it, counted only while `compter` is set. The
+// whole family is replaced, every form of new and of delete, so that each
+// block is released by the allocator that gave it (AddressSanitizer checks
+// that pairs match, and its own forms would otherwise meet ours).
 namespace
 {
 std::atomic<bool> compter { false };
 std::atomic<long> allocations { 0 };
+
+void* allouer(std::size_t n, std::size_t alignement = 0) noexcept
+{
+    if (compter.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (n == 0)
+        n = 1;
+    if (alignement <= alignof(std::max_align_t))
+        return std::malloc(n);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    return std::aligned_alloc(alignement, (n + alignement - 1) / alignement * alignement);
+}
+
+void* allouerOuLever(std::size_t n, std::size_t alignement = 0)
+{
+    if (void* p = allouer(n, alignement))
+        return p;
+    throw std::bad_alloc();
+}
 } // namespace
 
 void* operator new(std::size_t n)
 {
-    if (compter.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+    return allouerOuLever(n);
+}
+void* operator new[](std::size_t n)
+{
+    return allouerOuLever(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    return allouer(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    return allouer(n);
+}
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    return allouerOuLever(n, (std::size_t) a);
+}
+void* operator new[](std::size_t n, std::align_val_t a)
+{
+    return allouerOuLever(n, (std::size_t) a);
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allouer(n, (std::size_t) a);
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allouer(n, (std::size_t) a);
 }
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

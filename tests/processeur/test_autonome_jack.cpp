@@ -154,6 +154,7 @@ TEST(AutonomeJack, SansServeurLAppDemarreCommeAvant)
     // JACK is offered, but with no server it has no device, so the app does
     // not pick it and opens what it opened before.
     setenv("JACK_DEFAULT_SERVER", ("quendril-absent-" + juce::String(getpid())).toRawUTF8(), 1);
+    const juce::ScopeGuard oublier { [] { unsetenv("JACK_DEFAULT_SERVER"); } };
     jack_set_error_function(silence);
     jack_set_info_function(silence);
     auto porteur = essai::porteurAutonome();
@@ -164,7 +165,6 @@ TEST(AutonomeJack, SansServeurLAppDemarreCommeAvant)
     EXPECT_TRUE(jack->getDeviceNames(false).isEmpty());
     EXPECT_NE(porteur->deviceManager.getCurrentAudioDeviceType(), "JACK");
     EXPECT_NE(porteur->processor, nullptr);
-    unsetenv("JACK_DEFAULT_SERVER");
 }
 
 TEST(AutonomeJack, UnTonVenuDeJackEstMesure)
