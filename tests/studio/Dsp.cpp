@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <memory>
 #include <vector>
 
 namespace studio::dsp
@@ -94,27 +94,18 @@ void Biquad::coefficients(const Biquad& autre)
     a2 = autre.a2;
 }
 
-float Biquad::traiter(int canal, float x)
-{
-    // Transposed direct form II.
-    auto& e = z[canal];
-    const double y = b0 * x + e[0];
-    e[0] = b1 * x - a1 * y + e[1];
-    e[1] = b2 * x - a2 * y;
-    return (float) y;
-}
-
 float Compresseur::gain(float gauche, float droite)
 {
     const double carre = 0.5 * ((double) gauche * gauche + (double) droite * droite);
     const double lissage = fenetre(10.0); // RMS over about 10 ms
     carreMoyen = lissage * carreMoyen + (1.0 - lissage) * carre;
-    const double niveau = 10.0 * std::log10(std::max(1e-20, carreMoyen)) + 3.0; // RMS of a sine reads its peak
+    constexpr double DB_PAR_NEPER = 4.342944819032518; // 10 / ln 10
+    const double niveau = DB_PAR_NEPER * std::log(std::max(1e-20, carreMoyen)) + 3.0; // RMS of a sine reads its peak
     const double depassement = niveau - seuilDb;
     const double visee = depassement > 0.0 ? depassement * (1.0 - 1.0 / std::max(1.0, ratio)) : 0.0;
     const double coef = fenetre(visee > reductionDb ? attaqueMs : relacheMs);
     reductionDb = coef * reductionDb + (1.0 - coef) * visee;
-    return (float) versLineaire(-reductionDb);
+    return (float) std::exp(-reductionDb * 0.11512925464970229); // ln 10 / 20
 }
 
 PonderationK::PonderationK()
@@ -132,23 +123,30 @@ PonderationK::PonderationK()
     passeHaut.a2 = 0.99007225036621;
 }
 
-void Mesureur::entree(float gauche, float droite)
+void Mesureur::entree(const float* gauche, const float* droite, int n)
 {
-    creteEntree = std::max({ creteEntree, (double) std::abs(gauche), (double) std::abs(droite) });
+    for (int i = 0; i < n; ++i)
+        creteEntree = std::max({ creteEntree, (double) std::abs(gauche[i]), (double) std::abs(droite[i]) });
 }
 
-void Mesureur::sortie(float gauche, float droite)
+void Mesureur::sortie(const float* gauche, const float* droite, int n)
 {
-    creteSortie = std::max({ creteSortie, (double) std::abs(gauche), (double) std::abs(droite) });
-    const float kg = k.traiter(0, gauche), kd = k.traiter(1, droite);
-    puissanceK += (double) kg * kg + (double) kd * kd;
-    milieux[(std::size_t) ecriture] = 0.5f * (gauche + droite);
-    ecriture = (ecriture + 1) % TAILLE_FFT;
-    // One spectrum per full window: its length is no divisor of the beat,
-    // so the windows fall on every part of a bar in turn.
-    if (ecriture == 0)
-        spectre();
-    ++nombre;
+    for (int i = 0; i < n; ++i)
+    {
+        creteSortie = std::max({ creteSortie, (double) std::abs(gauche[i]), (double) std::abs(droite[i]) });
+        const float kg = k.traiter(0, gauche[i]), kd = k.traiter(1, droite[i]);
+        puissanceK += (double) kg * kg + (double) kd * kd;
+        milieux[(std::size_t) ecriture] = 0.5f * (gauche[i] + droite[i]);
+        ecriture = (ecriture + 1) % TAILLE_FFT;
+        // One spectrum every PAS_SPECTRE samples, a prime: the windows fall
+        // on every part of a bar in turn instead of the same beats again.
+        if (++depuisSpectre == PAS_SPECTRE)
+        {
+            depuisSpectre = 0;
+            spectre();
+        }
+    }
+    nombre += n;
 }
 
 void Mesureur::reduction(double db)
@@ -160,51 +158,64 @@ void Mesureur::reduction(double db)
 
 void Mesureur::spectre()
 {
-    // Hann-windowed transform of the TAILLE_FFT mid samples just gathered.
+    // Hann-windowed transform of the last TAILLE_FFT mid samples,
+    // radix 2 on plain arrays (complex products through std::complex would
+    // go through the library's slow NaN-aware path).
     constexpr int N = TAILLE_FFT;
-    static const auto fenetreHann = []
+    struct Tables
     {
-        std::array<double, N> w {};
+        std::array<double, N> hann {};
+        std::array<double, N / 2> cos {}, sin {};
+        std::array<int, N> inverse {};
+    };
+    static const auto t = []
+    {
+        auto v = std::make_unique<Tables>();
         for (int i = 0; i < N; ++i)
-            w[(std::size_t) i] = 0.5 - 0.5 * std::cos(2.0 * PI * i / N);
-        return w;
-    }();
-    std::vector<std::complex<double>> x((std::size_t) N);
-    for (int i = 0; i < N; ++i)
-        x[(std::size_t) i] = milieux[(std::size_t) i] * fenetreHann[(std::size_t) i];
-    for (int i = 1, j = 0; i < N; ++i)
-    {
-        int bit = N >> 1;
-        for (; j & bit; bit >>= 1)
+            v->hann[(std::size_t) i] = 0.5 - 0.5 * std::cos(2.0 * PI * i / N);
+        for (int m = 0; m < N / 2; ++m)
+        {
+            v->cos[(std::size_t) m] = std::cos(2.0 * PI * m / N);
+            v->sin[(std::size_t) m] = -std::sin(2.0 * PI * m / N);
+        }
+        for (int i = 0, j = 0; i < N; ++i)
+        {
+            v->inverse[(std::size_t) i] = j;
+            int bit = N >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
             j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[(std::size_t) i], x[(std::size_t) j]);
+        }
+        return v;
+    }();
+    static thread_local std::array<double, N> re, im;
+    for (int i = 0; i < N; ++i)
+    {
+        const auto j = (std::size_t) t->inverse[(std::size_t) i];
+        re[j] = milieux[(std::size_t) ((ecriture + i) % N)] * t->hann[(std::size_t) i];
+        im[j] = 0.0;
     }
     for (int longueur = 2; longueur <= N; longueur <<= 1)
     {
-        const auto w = std::polar(1.0, -2.0 * PI / longueur);
+        const int moitie = longueur / 2, saut = N / longueur;
         for (int i = 0; i < N; i += longueur)
-        {
-            std::complex<double> wk = 1.0;
-            for (int m = 0; m < longueur / 2; ++m, wk *= w)
+            for (int m = 0; m < moitie; ++m)
             {
-                const auto u = x[(std::size_t) (i + m)], v = x[(std::size_t) (i + m + longueur / 2)] * wk;
-                x[(std::size_t) (i + m)] = u + v;
-                x[(std::size_t) (i + m + longueur / 2)] = u - v;
+                const auto a = (std::size_t) (i + m), b = (std::size_t) (i + m + moitie), w = (std::size_t) (m * saut);
+                const double vr = re[b] * t->cos[w] - im[b] * t->sin[w];
+                const double vi = re[b] * t->sin[w] + im[b] * t->cos[w];
+                re[b] = re[a] - vr;
+                im[b] = im[a] - vi;
+                re[a] += vr;
+                im[a] += vi;
             }
-        }
     }
     // Zone energies, forgetting with a 3 s time constant.
-    const double oubli = std::exp(-(N / FREQUENCE) / 3.0);
+    const double oubli = std::exp(-(PAS_SPECTRE / FREQUENCE) / 3.0);
     std::array<double, 6> e {};
-    for (int bin = 1; bin < N / 2; ++bin)
-    {
-        const double f = bin * FREQUENCE / N;
-        for (std::size_t z = 0; z < 6; ++z)
-            if (f >= tirvane::BANDES[z].min && f <= tirvane::BANDES[z].max)
-                e[z] += std::norm(x[(std::size_t) bin]);
-    }
+    for (std::size_t z = 0; z < 6; ++z)
+        for (int bin = (int) std::ceil(tirvane::BANDES[z].min * N / FREQUENCE); bin * FREQUENCE / N <= tirvane::BANDES[z].max; ++bin)
+            e[z] += re[(std::size_t) bin] * re[(std::size_t) bin] + im[(std::size_t) bin] * im[(std::size_t) bin];
     for (std::size_t z = 0; z < 6; ++z)
         energies[z] = oubli * energies[z] + (1.0 - oubli) * e[z];
 }

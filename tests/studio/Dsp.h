@@ -29,7 +29,22 @@ struct Biquad
     void neutre() { *this = Biquad(); }
     // Keeps the state, so a setting that moves does not click.
     void coefficients(const Biquad& autre);
-    float traiter(int canal, float x);
+    float traiter(int canal, float x)
+    {
+        // Transposed direct form II.
+        auto& e = z[canal];
+        const double y = b0 * x + e[0];
+        e[0] = b1 * x - a1 * y + e[1];
+        e[1] = b2 * x - a2 * y;
+        return (float) y;
+    }
+    void traiter(float* gauche, float* droite, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            gauche[i] = traiter(0, gauche[i]);
+        for (int i = 0; i < n; ++i)
+            droite[i] = traiter(1, droite[i]);
+    }
 };
 
 // A feed-forward compressor on the RMS of its (linked) input, with attack
@@ -55,12 +70,12 @@ struct PonderationK
 
 // What a sibling measures over one period, as the analyser would: the
 // K-weighted loudness of the last 3 s, the six zone shares of the mid
-// signal from a 4096-point spectrum smoothed over 3 s, the sample peaks at
+// signal from 4096-point spectra (one every 146 ms) smoothed over 3 s, the sample peaks at
 // its input and output, and its gain reduction.
 struct Mesureur
 {
-    void entree(float gauche, float droite);
-    void sortie(float gauche, float droite);
+    void entree(const float* gauche, const float* droite, int n);
+    void sortie(const float* gauche, const float* droite, int n);
     void reduction(double db);
 
     struct Releve
@@ -75,6 +90,7 @@ struct Mesureur
 
     static constexpr int PERIODES_LUFS = 30;
     static constexpr int TAILLE_FFT = 4096;
+    static constexpr int PAS_SPECTRE = 7001;
 
 private:
     PonderationK k;
@@ -85,6 +101,7 @@ private:
     int indice = 0;
     std::array<float, TAILLE_FFT> milieux {};
     int ecriture = 0;
+    int depuisSpectre = 0;
     std::array<double, 6> energies {};
     double creteEntree = 0.0, creteSortie = 0.0;
     double sommeReduction = 0.0, reductionCrete = 0.0;

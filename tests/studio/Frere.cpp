@@ -97,8 +97,7 @@ void Frere::lireParametres()
         const double b = brut(id);
         return std::isfinite(b) ? b : defaut;
     };
-    for (auto& f : filtres)
-        f.coefficients(dsp::Biquad());
+    filtreActif.fill(false);
     gainEntree = gainSortie = panGauche = panDroite = melange = rattrapage = 1.0;
     compresse = ecreteur = largeurMS = false;
 
@@ -109,6 +108,7 @@ void Frere::lireParametres()
         {
             f.passeHaut(v("coupeBas", 20));
             filtres[0].coefficients(f);
+            filtreActif[0] = true;
         }
         const auto cloche = [&](std::size_t i, const char* freq, const char* q, const char* gain, double f0)
         {
@@ -116,12 +116,14 @@ void Frere::lireParametres()
             {
                 f.cloche(v(freq, f0), v(q, 1), v(gain, 0));
                 filtres[i].coefficients(f);
+                filtreActif[i] = true;
             }
         };
         if (std::abs(v("graveGain", 0)) > 1e-6)
         {
             f.plateauBas(v("graveFreq", 55), v("graveGain", 0));
             filtres[1].coefficients(f);
+            filtreActif[1] = true;
         }
         cloche(2, "cloche3Freq", "cloche3Q", "cloche3Gain", 100);
         cloche(3, "cloche1Freq", "cloche1Q", "cloche1Gain", 250);
@@ -130,6 +132,7 @@ void Frere::lireParametres()
         {
             f.plateauHaut(v("aiguFreq", 8000), v("aiguGain", 0));
             filtres[5].coefficients(f);
+            filtreActif[5] = true;
         }
         compresse = v("compActif", 0) > 0.5;
         compresseur.seuilDb = v("compSeuil", -18);
@@ -180,49 +183,51 @@ void Frere::traiter(float* gauche, float* droite, int n)
 {
     if (sale)
         lireParametres();
-    for (int i = 0; i < n; ++i)
+    mesureur.entree(gauche, droite, n);
+    if (ecreteur)
     {
-        float g = gauche[i], d = droite[i];
-        mesureur.entree(g, d);
-        if (ecreteur)
+        const float p = (float) plafond, g = (float) gainEntree;
+        for (int i = 0; i < n; ++i)
         {
-            const float p = (float) plafond;
-            g = juce::jlimit(-p, p, (float) (g * gainEntree));
-            d = juce::jlimit(-p, p, (float) (d * gainEntree));
+            gauche[i] = juce::jlimit(-p, p, gauche[i] * g);
+            droite[i] = juce::jlimit(-p, p, droite[i] * g);
         }
-        for (auto& f : filtres)
-        {
-            g = f.traiter(0, g);
-            d = f.traiter(1, d);
-        }
-        if (compresse)
-        {
-            const float a = produit == cat::SIBRAK ? detecteur.traiter(0, g) : g;
-            const float b = produit == cat::SIBRAK ? detecteur.traiter(1, d) : d;
-            double k = compresseur.gain(a, b);
-            if (compresseur.reductionDb > plage)
-                k = dsp::versLineaire(-plage);
-            const double sec = 1.0 - melange;
-            g = (float) (g * (sec + melange * k * rattrapage));
-            d = (float) (d * (sec + melange * k * rattrapage));
-            mesureur.reduction(std::min(compresseur.reductionDb, plage));
-        }
-        else if (avecCompresseur)
-            mesureur.reduction(0.0);
-        if (largeurMS)
-        {
-            const float milieu = 0.5f * (g + d);
-            float cote = 0.5f * (g - d);
-            cote = (float) ((cote - mono * graveCote.traiter(0, cote)) * largeur);
-            g = milieu + cote;
-            d = milieu - cote;
-        }
-        g = (float) (g * gainSortie * panGauche);
-        d = (float) (d * gainSortie * panDroite);
-        mesureur.sortie(g, d);
-        gauche[i] = g;
-        droite[i] = d;
     }
+    for (std::size_t f = 0; f < filtres.size(); ++f)
+        if (filtreActif[f])
+            filtres[f].traiter(gauche, droite, n);
+    if (avecCompresseur && ! compresse)
+        mesureur.reduction(0.0);
+    for (int i = 0; i < n && compresse; ++i)
+    {
+        const bool deesser = produit == cat::SIBRAK;
+        const float a = deesser ? detecteur.traiter(0, gauche[i]) : gauche[i];
+        const float b = deesser ? detecteur.traiter(1, droite[i]) : droite[i];
+        double k = compresseur.gain(a, b);
+        if (compresseur.reductionDb > plage)
+            k = dsp::versLineaire(-plage);
+        const double facteur = 1.0 - melange + melange * k * rattrapage;
+        gauche[i] = (float) (gauche[i] * facteur);
+        droite[i] = (float) (droite[i] * facteur);
+        mesureur.reduction(std::min(compresseur.reductionDb, plage));
+    }
+    if (largeurMS)
+        for (int i = 0; i < n; ++i)
+        {
+            const float milieu = 0.5f * (gauche[i] + droite[i]);
+            float cote = 0.5f * (gauche[i] - droite[i]);
+            cote = (float) ((cote - mono * graveCote.traiter(0, cote)) * largeur);
+            gauche[i] = milieu + cote;
+            droite[i] = milieu - cote;
+        }
+    const float g = (float) (gainSortie * panGauche), d = (float) (gainSortie * panDroite);
+    if (g != 1.0f || d != 1.0f)
+        for (int i = 0; i < n; ++i)
+        {
+            gauche[i] *= g;
+            droite[i] *= d;
+        }
+    mesureur.sortie(gauche, droite, n);
     echantillonsPeriode += n;
 }
 

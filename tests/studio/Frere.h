@@ -75,6 +75,7 @@ private:
 
     // DSP, as the parameters last read set it.
     std::array<dsp::Biquad, 6> filtres;
+    std::array<bool, 6> filtreActif {};
     dsp::Compresseur compresseur;
     dsp::Biquad detecteur, graveCote;
     bool avecCompresseur = false, compresse = false, ecreteur = false, largeurMS = false;

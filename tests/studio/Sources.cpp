@@ -1,5 +1,6 @@
 #include "studio/Sources.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -47,7 +48,34 @@ float bruit(std::uint32_t graine, std::int64_t k)
     return (float) ((double) (z >> 11) * (2.0 / 9007199254740992.0) - 1.0);
 }
 
-double hertz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+// Note frequencies, computed once: the render asks for them every sample.
+double hertz(int midi)
+{
+    static const auto table = []
+    {
+        std::array<double, 128> f {};
+        for (int n = 0; n < 128; ++n)
+            f[(std::size_t) n] = 440.0 * std::pow(2.0, (n - 69) / 12.0);
+        return f;
+    }();
+    return table[(std::size_t) std::clamp(midi, 0, 127)];
+}
+
+// exp(−taux · t) for t in seconds since an onset, up to `duree` seconds, read
+// from a table of one value per sample.
+template <int TAUX_MILLIEMES>
+float decroissance(double t)
+{
+    static const auto table = []
+    {
+        std::array<float, (std::size_t) FREQUENCE * 2> v {};
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = (float) std::exp(-TAUX_MILLIEMES / 1000.0 * (double) i / FREQUENCE);
+        return v;
+    }();
+    const auto i = (std::size_t) (t * FREQUENCE);
+    return i < table.size() ? table[i] : 0.0f;
+}
 
 // Position within a period of `longueur` samples, as seconds, and the index
 // of that period.
@@ -64,11 +92,22 @@ Instant dans(std::int64_t k, double longueur)
 
 float kick(std::int64_t k, std::uint32_t g)
 {
+    // A sweep from 150 Hz down to 50 Hz, the same every beat, and a click.
+    static const auto ton = []
+    {
+        std::array<float, (std::size_t) BATTEMENT> v {};
+        for (std::size_t i = 0; i < v.size(); ++i)
+        {
+            const double t = (double) i / FREQUENCE;
+            const double phase = 50.0 * t + 100.0 * (1.0 - std::exp(-30.0 * t)) / 30.0;
+            v[i] = 0.9f * (float) (std::exp(-8.0 * t) * std::sin(DEUX_PI * phase));
+        }
+        return v;
+    }();
     const auto [t, battement] = dans(k, BATTEMENT);
     (void) battement;
-    // A sweep from 150 Hz down to 50 Hz, and a click.
-    const double phase = 50.0 * t + 100.0 * (1.0 - std::exp(-30.0 * t)) / 30.0;
-    return 0.9f * (float) std::exp(-8.0 * t) * sinus(phase) + 0.15f * (float) std::exp(-400.0 * t) * bruit(g, k);
+    const auto i = std::min(ton.size() - 1, (std::size_t) (t * FREQUENCE));
+    return ton[i] + 0.15f * decroissance<400000>(t) * bruit(g, k);
 }
 
 float caisse(std::int64_t k, std::uint32_t g)
@@ -76,7 +115,7 @@ float caisse(std::int64_t k, std::uint32_t g)
     const auto [t, battement] = dans(k, BATTEMENT);
     if (battement % 2 == 0)
         return 0.0f; // beats 2 and 4 only
-    return 0.45f * (float) std::exp(-25.0 * t) * sinus(190.0 * t) + 0.5f * (float) std::exp(-18.0 * t) * bruit(g, k);
+    return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * bruit(g, k);
 }
 
 float charley(std::int64_t k, std::uint32_t g)
@@ -86,7 +125,7 @@ float charley(std::int64_t k, std::uint32_t g)
     const double accent = croche % 2 == 0 ? 1.0 : 0.6;
     // The difference of successive noise samples keeps only the highs.
     const float aigu = 0.5f * (bruit(g, k) - bruit(g, k - 1));
-    return (float) (accent * std::exp(-(ouvert ? 12.0 : 60.0) * t)) * aigu;
+    return (float) accent * (ouvert ? decroissance<12000>(t) : decroissance<60000>(t)) * aigu;
 }
 
 float basse(std::int64_t k, std::uint32_t g)
@@ -94,7 +133,7 @@ float basse(std::int64_t k, std::uint32_t g)
     static constexpr int RACINES[4] = { 28, 28, 31, 33 }; // E1 E1 G1 A1, one per bar
     const auto [t, croche] = dans(k, BATTEMENT / 2.0);
     const double f = hertz(RACINES[(croche / 8) % 4] + (croche % 8 == 6 ? 12 : 0));
-    const double enveloppe = std::min(1.0, t / 0.005) * (0.7 + 0.3 * std::exp(-12.0 * t)) * std::min(1.0, (0.25 - t) / 0.01);
+    const double enveloppe = std::min(1.0, t / 0.005) * (0.7 + 0.3 * decroissance<12000>(t)) * std::min(1.0, (0.25 - t) / 0.01);
     float y = 0.0f;
     for (int h = 1; h <= 4; ++h)
         y += sinus(h * f * t) / (float) h;
@@ -120,9 +159,19 @@ float voix(std::int64_t k, std::uint32_t g)
     const double vibrato = 0.006 * std::cos(DEUX_PI * 5.5 * t) / (DEUX_PI * 5.5);
     const double phase = f0 * (t - vibrato);
     const double enveloppe = std::min(1.0, t / 0.03) * std::min(1.0, (0.5 - t) / 0.03);
+    // Partial amplitudes of each note of the tune, computed once.
+    static const auto amplitudes = []
+    {
+        std::array<std::array<float, 12>, 8> a {};
+        for (std::size_t n = 0; n < 8; ++n)
+            for (int h = 1; h <= 12; ++h)
+                a[n][(std::size_t) h - 1] = formants(h * hertz(MELODIE[n])) / (float) h;
+        return a;
+    }();
+    const auto& a = amplitudes[(std::size_t) (battement % 8)];
     float y = 0.0f;
     for (int h = 1; h <= 12; ++h)
-        y += formants(h * f0) * sinus(h * phase) / (float) h;
+        y += a[(std::size_t) h - 1] * sinus(h * phase);
     return 0.3f * (float) enveloppe * y + 0.004f * bruit(g, k);
 }
 
@@ -138,7 +187,7 @@ float guitare(std::int64_t k, std::uint32_t g)
         if (t < 0.0)
             continue;
         const double f = hertz(ACCORD[corde]);
-        const float e = (float) std::exp(-3.0 * t);
+        const float e = decroissance<3000>(t);
         y += e * (sinus(f * t) + 0.5f * sinus(2.0 * f * t) + 0.3f * sinus(3.0 * f * t));
     }
     return 0.12f * y + 0.001f * bruit(g, k);
