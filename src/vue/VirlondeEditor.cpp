@@ -27,7 +27,7 @@ VirlondeEditor::VirlondeEditor(VirlondeProcessor& p)
       selecteurVue("Morceau entier", "En direct"),
       boutonRemiseAZero(quendril::utf8("↺  Remise à zéro")),
       boutonMixAuto("Mix auto"),
-      panneauMixAuto(p),
+      panneauMixAuto(*p.serveur, *p.chefMix, { p.styleMix, p.cibleLufs }),
       fenetreBulles(this, 450)
 {
     addAndMakeVisible(selecteurVoix);
@@ -47,6 +47,7 @@ VirlondeEditor::VirlondeEditor(VirlondeProcessor& p)
         "Mix auto : tous les plugins Tirvane de ton projet, piste par piste, et Tirvane Mix (les faders de ton logiciel)."));
     addAndMakeVisible(boutonMixAuto);
     addChildComponent(panneauMixAuto);
+    relierActionsMix();
 
     vueDiagnostic.setViewedComponent(&listeVerdicts, false);
     vueDiagnostic.setScrollBarsShown(true, false);
@@ -252,6 +253,17 @@ void VirlondeEditor::choixMode(int indice)
 void VirlondeEditor::clicRemiseAZero()
 {
     processeur.demanderRemiseAZero();
+}
+
+// The one place where the panel's buttons meet the conductor's operations;
+// an action the conductor does not offer yet stays empty and its button does
+// nothing.
+void VirlondeEditor::relierActionsMix()
+{
+    auto& chef = *processeur.chefMix;
+    auto& a = panneauMixAuto.actions;
+    a.arreter = [&chef] { chef.arreter(); };
+    a.calculer = [&chef] { chef.calculer(); };
 }
 
 void VirlondeEditor::clicMixAuto()
