@@ -43,6 +43,8 @@ struct Cas
     bool choix;
 };
 
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
+
 class Boutons : public PageMixAuto, public ::testing::WithParamInterface<Cas>
 {
 };

@@ -46,6 +46,8 @@ struct CasCompagnon
     const char* attendu;
 };
 
+void PrintTo(const CasCompagnon& c, std::ostream* os) { *os << c.nom; }
+
 class LigneCompagnon : public ::testing::TestWithParam<CasCompagnon>
 {
 };
