@@ -155,14 +155,16 @@ void PanneauMixAuto::mettreAJourReglages()
     const auto* liste = choisie != nullptr ? choisie->parametres.getArray() : nullptr;
     if (liste == nullptr)
         return;
-    for (auto& r : reglagesPlugin)
-        for (const auto& d : *liste)
-            if (d["id"].toString() == r.id)
-            {
-                r.texte = d["texte"].toString();
-                if (! sourisEnfonceeSur(*r.curseur))
-                    r.curseur->setValue((double) d["valeur"], juce::dontSendNotification);
-            }
+    // The signature was checked just before: row i is descriptor i, so a
+    // peer's long list is never searched once per row.
+    for (size_t i = 0; i < reglagesPlugin.size() && (int) i < liste->size(); ++i)
+    {
+        auto& r = reglagesPlugin[i];
+        const auto& d = liste->getReference((int) i);
+        r.texte = d["texte"].toString();
+        if (! sourisEnfonceeSur(*r.curseur))
+            r.curseur->setValue((double) d["valeur"], juce::dontSendNotification);
+    }
 }
 
 void PanneauMixAuto::mouseUp(const juce::MouseEvent& e)
