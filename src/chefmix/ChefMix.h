@@ -156,6 +156,9 @@ public:
     // The companion: the first listed peer whose role is "table", 0 none.
     int compagnon() const;
     bool minuterieActive() const { return isTimerRunning(); }
+    // Starts the 50 ms timer as the start of a run does; for tests that
+    // check who stops it.
+    void demarrerMinuteriePourEssai() { startTimer(50); }
 
     // ---- Failure and stop (the one road back to rest).
     void echec(const juce::String& texte);
@@ -287,6 +290,24 @@ public:
 private:
     HoteMix& hote;
     ReseauMix& reseau;
+
+    // ---- Frame of the tick.
+    void attendreReponse(double maintenant);
+    // Phases 10 to 17: false when the host's playback is stopped or has
+    // just come back, and the phase's step must wait.
+    bool lectureEnCours(double maintenant);
+    // One step of each phase that has one, at the tick's time.
+    void pasAttenteLecture(double maintenant);
+    void pasEcouteMinutee(double maintenant);
+    void pasAttenteEcoutesPlugins(double maintenant);
+    void pasCompression(double maintenant);
+    void pasEquilibre(double maintenant);
+    void pasCouleur(double maintenant);
+    void pasNiveau(double maintenant);
+    void pasMultibande(double maintenant);
+    void pasColle(double maintenant);
+    void pasVolume(double maintenant);
+    void pasVerification(double maintenant);
 
     void timerCallback() override;
     void signaler();
