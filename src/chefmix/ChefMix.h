@@ -189,7 +189,34 @@ public:
     int valeursNonSauvees = 0;
 
     // ---- The proposal from the listening results.
+    // Prepares the tracks, asks the proposal engine, builds the rows, the
+    // lines under the table and the summary, and ends in PropositionPrete.
+    // Runs again from the panel on the same measurements.
     void calculer();
+    // Rows of the tuning, denoiser and gate siblings, and their notes.
+    void proposerPluginsPistes();
+    // The journal object of one proposal, stored in journalJson.
+    void construireJournal(const std::vector<tirvane::mixauto::Piste>& pistes,
+                           const tirvane::mixauto::Proposition& proposition, const ReferencePubliee& reference);
+    // Writes journalJson to the journal file.
+    void ecrireJournal();
+    // A track sibling's EQ as the proposal engine models it: a band counts
+    // only where it sits at the engine's frequency, else it reads 0.
+    tirvane::mixauto::EqPiste eqLue(int numero) const;
+    // The tracks as the engine takes them, one per companion track; sets
+    // famillesPistes and the stacks line of notesEcoute.
+    std::vector<tirvane::mixauto::Piste> preparerPistes();
+
+private:
+    void noterPiles(const std::vector<juce::String>& piles);
+    void lignesDesPistes(const tirvane::mixauto::Proposition& proposition,
+                         const std::vector<tirvane::mixauto::Piste>& pistes);
+    void placerEnStereo();
+    void lignesDesPlugins();
+    void lignesSousLeTableau(const tirvane::mixauto::Proposition& proposition);
+    juce::String resume(const tirvane::mixauto::Proposition& proposition, tirvane::mixauto::Style styleMix) const;
+
+public:
 
     // ---- Listening roles and plug-in rows.
     // What a sibling is set to for the listening pass, and the instrument its
@@ -315,8 +342,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ChefMix)
 };
 
-// The conductor's numbers in text: `decimales` decimals, a decimal comma and
-// the typographic minus.
+// The conductor's numbers in text: `decimales` decimals (0: at most six
+// significant digits, no trailing zeros), a decimal comma and the
+// typographic minus.
 juce::String virgule(double x, int decimales);
+// The glue compressor's make-up and aimed mean reduction (dB) for a style.
+float colleParStyle(tirvane::mixauto::Style style);
 // A reported track name that designates the master output.
 bool estLeMaster(const juce::String& piste);

@@ -1,5 +1,6 @@
 #include "mixauto/Familles.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace tirvane::mixauto
@@ -158,6 +159,18 @@ Famille familleDuNom(const std::string& nom)
     if (contient(s, MOTS_SOLO))
         return Famille::Solo;
     return Famille::Autre;
+}
+
+std::optional<Famille> familleDuMenu(double menu)
+{
+    static constexpr Famille PAR_ENTREE[12] = {
+        Famille::Kick, Famille::CaisseClaire, Famille::Charley, Famille::Batterie, Famille::Basse,  Famille::Sub,
+        Famille::Voix, Famille::Choeurs,      Famille::Solo,    Famille::Accords,  Famille::Effets, Famille::BusSortie,
+    };
+    // Tested before rounding, so no huge value reaches an integer conversion.
+    if (! (menu >= 0.5 && menu < 12.5))
+        return std::nullopt;
+    return PAR_ENTREE[(int) std::round(menu) - 1];
 }
 
 bool estUnTom(const std::string& nom)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace tirvane::mixauto
@@ -96,5 +97,10 @@ bool contient(const std::string& texte, std::initializer_list<const char*> mots)
 bool horsMix(const std::string& nom);
 Famille familleDuNom(const std::string& nom);
 bool estUnTom(const std::string& nom);
+
+// The family a user picks in the "instrument" menu of a track's
+// volume-and-EQ plug-in: entries 1..12, the value rounded with halves away
+// from zero. Any other value, NaN included, picks none; "autre" is not offered.
+std::optional<Famille> familleDuMenu(double menu);
 
 } // namespace tirvane::mixauto
