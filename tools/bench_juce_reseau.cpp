@@ -3,6 +3,7 @@
 // sibling writing a frame to the message being filed in the registry.
 // Targets: under 10 % of one core, under 5 ms at the 99th percentile.
 
+#include "outils/Centile.h"
 #include "outils/TempsCpu.h"
 #include "pairs/FrereScripte.h"
 #include "reseau/Chef.h"
@@ -20,14 +21,6 @@ namespace
 constexpr int FRERES = 32;
 constexpr double PERIODE_MS = 10.0;
 constexpr int DUREE_MS = 10000;
-
-double centile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[(std::size_t) std::min((double) v.size() - 1, p * (double) (v.size() - 1) + 0.5)];
-}
 } // namespace
 
 int main()
@@ -130,10 +123,10 @@ int main()
     for (auto& f : freres)
         f->arreter();
 
-    const double mediane = centile(latences, 0.5);
-    const double p99 = centile(latences, 0.99);
+    const double mediane = outils::centile(latences, 0.5);
+    const double p99 = outils::centile(latences, 0.99);
     std::printf("latence d'envoi à classement (%zu messages) : médiane %.3f ms, 99e centile %.3f ms, max %.3f ms\n",
-                latences.size(), mediane, p99, centile(latences, 1.0));
+                latences.size(), mediane, p99, outils::centile(latences, 1.0));
     std::printf("objectifs : serveur < 10 %% d'un cœur, 99e centile < 5 ms (copie du registre : %.2f %%, pour mémoire)\n",
                 partCopie);
     const bool ok = part < 10.0 && p99 < 5.0;

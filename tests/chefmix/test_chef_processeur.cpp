@@ -103,6 +103,16 @@ TEST(ChefProcesseur, UneRequeteTraverseLeVraiServeurEtSaSuiteTourne)
     EXPECT_EQ(recue["pistes"][1]["nom"].toString(), "Voix");
     EXPECT_FALSE(chef.etatAffiche.attenteReponse);
     EXPECT_EQ(banc.compagnon.requetes(), (std::vector<std::string> { "inventaire" }));
+
+    // A raw value through the same road, read back once the sibling has
+    // published its parameters again.
+    pairs::FrereScripte frere("Nuvorel", "Kick", { { "volume", "Volume", -48.0, 12.0, 0.0, 0 } });
+    ASSERT_TRUE(frere.connecter(banc.p->serveur->port));
+    ASSERT_TRUE(essai::attendreQue([&] { return banc.p->serveur->instances().size() == 2; }));
+    const int numero = banc.p->serveur->instances()[1].numero;
+    chef.envoyerValeurs({ { numero, "volume", -4.5f }, { 0, "volume", 1.0f } });
+    ASSERT_TRUE(essai::attendreQue([&] { return chef.brut(numero, "volume", 0.0f) == -4.5f; }));
+    EXPECT_EQ(frere.reglagesAppliques(), 1);
 }
 
 namespace
