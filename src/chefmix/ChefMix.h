@@ -309,8 +309,9 @@ public:
     bool splinorDeLui(int numero) const;
     bool debruiteurDeLui(int numero) const;
     bool gatrelDeLui(int numero) const;
-    // The tuner, denoiser and gate rows of the proposal, and the key of the vocals.
-    void proposerPluginsPistes();
+    // The voice tuners' rows and the key of the vocals: the first step of
+    // `proposerPluginsPistes`.
+    void proposerAccordeurs();
     // The track name a listed sibling reports, empty when it is not listed.
     static juce::String pisteSignalee(const std::vector<tirvane::reseau::Instance>& liste, int numero);
 

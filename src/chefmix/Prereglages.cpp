@@ -1,4 +1,4 @@
-#include "chefmix/ChefMix.h"
+#include "chefmix/Freres.h"
 #include "reseau/Catalogue.h"
 
 // What the conductor knows of each sibling's values: the role it takes for
@@ -45,7 +45,7 @@ Usine origineSplinor()
     return u;
 }
 
-bool estVoix(Famille f) { return f == Famille::Voix || f == Famille::Choeurs; }
+using chefmix::estVoix;
 
 // True at the first value that is not published or lies beyond the
 // tolerance: 0.05, or 1.0 for a value above 1000 in magnitude (a frequency

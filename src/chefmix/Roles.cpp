@@ -1,4 +1,5 @@
-#include "chefmix/ChefMix.h"
+#include "chefmix/Freres.h"
+#include "chefmix/Proposition.h"
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
@@ -17,7 +18,7 @@ const char* const IDS_GLORVIN[] = { "threshold", "ratio", "attack", "release", "
 const char* const IDS_CRESTOK[] = { "entree", "plafond", "caractere", "douceur", "delta" };
 const char* const IDS_RESQUIN[] = { "mode", "resonances", "bas", "haut", "retrait" };
 
-bool estVoix(Famille f) { return f == Famille::Voix || f == Famille::Choeurs; }
+using chefmix::estVoix;
 
 juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& reglages)
 {
@@ -29,8 +30,7 @@ juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& regla
 
 juce::String note(const juce::String& produit, const juce::String& piste)
 {
-    return produit + juce::String::fromUTF8(" sur \xc2\xab ") + piste
-           + juce::String::fromUTF8(" \xc2\xbb : d\xc3\xa9j\xc3\xa0 r\xc3\xa9gl\xc3\xa9 par toi, pas touch\xc3\xa9.");
+    return chefmix::surLaPiste(produit, piste) + chefmix::utf8(" : déjà réglé par toi, pas touché.");
 }
 
 } // namespace
@@ -92,7 +92,7 @@ void ChefMix::reglerResquin()
             continue;
         auto nom = nomComplet(piste);
         if (nom.isEmpty())
-            nom = pistesCompagnon[piste].getProperty(catalogue::CLE_NOM, {}).toString();
+            nom = chefmix::entreePiste(pistesCompagnon, piste).getProperty(catalogue::CLE_NOM, {}).toString();
         const auto famille = familleChoisie(pisteSignalee(liste, numero), tirvane::mixauto::familleDuNom(nom.toStdString()));
         for (const auto& [id, valeur] : roleResquin(famille).reglages)
             reglerSauve(numero, id, valeur);
@@ -109,9 +109,7 @@ void ChefMix::reglerRoles()
     lumbrelsVoix.clear();
     sibraksVoix.clear();
     const auto liste = reseau.instances();
-    const auto familleDe = [this](const juce::String& piste) {
-        return familleChoisie(piste, tirvane::mixauto::familleDuNom(piste.toStdString()));
-    };
+    const auto familleDe = [this](const juce::String& piste) { return chefmix::familleDuFrere(*this, -1, piste); };
     const auto surUnePiste = [](const tirvane::reseau::Instance& instance) {
         return instance.role == catalogue::ROLE_PLUGIN && instance.piste.isNotEmpty() && !estLeMaster(instance.piste)
                && !tirvane::mixauto::horsMix(instance.piste.toStdString());

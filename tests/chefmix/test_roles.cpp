@@ -3,6 +3,7 @@
 // belong to the user, and nothing set whose value before is unknown.
 
 #include "FreresAuStudio.h"
+#include "studio/Studio.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ using freres::carte;
 using freres::envois;
 using freres::utf8;
 using tirvane::mixauto::Intensite;
+using tirvane::reseau::objet;
 
 const freres::Valeurs GATREL_USINE = {
     { "seuil", -40 },  { "plage", -40 },      { "ratio", 30 },       { "attaque", 1 },   { "maintien", 30 },
@@ -332,7 +334,6 @@ TEST(RolesEcoute, LeGateDeLaVoixEcouteApresLeDebruiteur)
 
     // The denoiser finishes: its settings go in, then the gate is asked.
     const int n = (int) chef.demandes.at(s.debruiteur).n;
-    using tirvane::reseau::objet;
     s.banc.reseau.recevoir(s.banc.reseau.connexionDe(s.debruiteur),
                            freres::reponseEcoute(n, objet({ { "reglages", objet({ { "reduction", 9 } }) } })));
     EXPECT_EQ(envois(s.banc, s.gateVoix), "");
@@ -354,3 +355,92 @@ TEST(RolesEcoute, IntensiteLegere)
 }
 
 } // namespace
+
+// ---- On the whole studio: the siblings really take their roles, and
+// writing back what was saved gives every one of them its values again.
+
+namespace
+{
+
+std::map<std::pair<int, std::string>, double> valeursDe(const studio::Studio& st)
+{
+    std::map<std::pair<int, std::string>, double> v;
+    for (const auto& f : st.freres)
+        for (const auto& p : f->parametres)
+            v[{ st.numeroDe(*f), p.id.toStdString() }] = p.brut;
+    return v;
+}
+
+} // namespace
+
+TEST(RolesAuStudio, RolesPosesPuisTousRendus)
+{
+    namespace cat = tirvane::reseau::catalogue;
+    using studio::Instrument;
+    studio::Studio st;
+    st.ajouterPiste("Kick", Instrument::Kick, -6.0);
+    st.ajouterPiste("Basse", Instrument::Basse, -3.0);
+    st.ajouterPiste("Lead Vocal", Instrument::Voix);
+    st.ajouterPiste("Snare", Instrument::CaisseClaire, -4.0);
+    for (int piste = 1; piste <= 4; ++piste)
+        st.ajouterFrere(cat::RESQUIN, piste);
+    auto& thwakor = st.ajouterFrere(cat::THWAKOR, 1);
+    auto& fulgrin = st.ajouterFrere(cat::FULGRIN, 2);
+    st.ajouterFrere(cat::SPANVEL, 2);
+    auto& hushven = st.ajouterFrere(cat::HUSHVEN, 3);
+    auto& gateVoix = st.ajouterFrere(cat::GATREL, 3);
+    auto& lumbrel = st.ajouterFrere(cat::LUMBREL, 3);
+    st.ajouterFrere(cat::SIBRAK, 3);
+    st.ajouterFrere(cat::PITROV, 3);
+    auto& gateCaisse = st.ajouterFrere(cat::GATREL, 4);
+    auto& glorvin = st.ajouterFrere(cat::GLORVIN, 0);
+    auto& crestok = st.ajouterFrere(cat::CRESTOK, 0);
+    auto& splinor = st.ajouterFrere(cat::SPLINOR, 0);
+    st.brancherCompagnon();
+    // A resonance sibling too old to publish raw values, and a vocal
+    // compressor that never publishes its filter.
+    auto& resquinAncien = *st.freres[3];
+    resquinAncien.publieBrut = false;
+    resquinAncien.regler("mode", 1);
+    lumbrel.sansBrut = { "filtre" };
+    lumbrel.regler("mix", 100);
+    st.avancer(100.0);
+
+    auto& chef = *st.chef;
+    chef.envoyer(objet({ { "type", "inventaire" } }), "pistes", 180.0);
+    chef.suiteReponse = [&chef](const juce::var& r) { chef.pistesCompagnon = r["pistes"]; };
+    ASSERT_TRUE(st.avancerJusqua([&] { return !chef.etatAffiche.attenteReponse; }, 2000.0));
+    chef.idGlorvin = st.numeroDe(glorvin);
+    chef.idCrestok = st.numeroDe(crestok);
+    chef.idSplinorMaster = st.numeroDe(splinor);
+    chef.resquinParPiste = chef.associer(cat::RESQUIN);
+    ASSERT_EQ(chef.resquinParPiste.size(), 4u);
+    const auto avant = valeursDe(st);
+
+    chef.masterAuRepos();
+    chef.reglerResquin();
+    chef.reglerRoles();
+    st.avancer(200.0);
+
+    EXPECT_EQ(glorvin.brut("mix"), 0.0);
+    EXPECT_EQ(crestok.brut("entree"), 0.0);
+    EXPECT_EQ(splinor.brut("mix"), 0.0);
+    EXPECT_EQ(st.freres[2]->brut("resonances"), 60.0); // the voice's resonance sibling
+    EXPECT_EQ(resquinAncien.reglagesRecus, 0);
+    EXPECT_EQ(thwakor.brut("attaque"), 30.0);
+    EXPECT_EQ(fulgrin.brut("harmoniques"), -4.0);
+    EXPECT_EQ(hushven.brut("reduction"), 0.0);
+    EXPECT_EQ(gateVoix.brut("mix"), 0.0);
+    EXPECT_EQ(gateCaisse.brut("mix"), 0.0);
+    EXPECT_EQ(gateCaisse.ecouteDemandee, "caisse");
+    EXPECT_EQ(lumbrel.reglagesRecus, 0); // one value unknown: none set
+    EXPECT_EQ(chef.etatAffiche.nbResquin, 3);
+    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_NE(valeursDe(st), avant);
+
+    // What a stop writes back: the master's saved values, then the undo list.
+    chef.envoyerValeurs(chef.masterSauve);
+    chef.envoyerValeurs(chef.originaux);
+    st.avancer(200.0);
+    EXPECT_EQ(valeursDe(st), avant);
+}
