@@ -260,6 +260,8 @@ public:
     // lines under the table and the summary, and ends in PropositionPrete.
     // Runs again from the panel on the same measurements.
     void calculer();
+    // Rows of the tuning, denoiser and gate siblings, and their notes.
+    void proposerPluginsPistes();
     // The journal object of one proposal, stored in journalJson.
     void construireJournal(const std::vector<tirvane::mixauto::Piste>& pistes,
                            const tirvane::mixauto::Proposition& proposition, const ReferencePubliee& reference);
