@@ -1,13 +1,16 @@
 #include "chefmix/Proposition.h"
 
 #include "mixauto/Textes.h"
+#include "reseau/Catalogue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 // From the listening results to the proposal shown on the panel.
 
+namespace cat = tirvane::reseau::catalogue;
 using namespace tirvane::mixauto;
 
 namespace chefmix
@@ -30,10 +33,21 @@ int nombreDePistes(const juce::var& pistesCompagnon)
     return liste != nullptr ? liste->size() : 0;
 }
 
-float valeurLue(const ChefMix& chef, int numero, const char* parametre, float defaut)
+float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut)
 {
-    const float v = chef.brut(numero, parametre, defaut);
-    return std::isfinite(v) ? v : defaut;
+    const auto instance = std::find_if(registre.begin(), registre.end(), [numero](const auto& i) { return i.numero == numero; });
+    if (instance == registre.end())
+        return defaut;
+    // Made once: a name turned into an identifier is looked up in the framework's pool.
+    static const juce::Identifier id(cat::CLE_ID), brut(cat::CLE_BRUT);
+    if (const auto* liste = instance->parametres.getArray())
+        for (const auto& descripteur : *liste)
+            if (descripteur.getProperty(id, {}).toString() == parametre && descripteur.hasProperty(brut))
+            {
+                const auto v = (float) (double) descripteur.getProperty(brut, {});
+                return std::isfinite(v) ? v : defaut;
+            }
+    return defaut;
 }
 
 } // namespace chefmix

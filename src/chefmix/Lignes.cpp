@@ -92,6 +92,7 @@ juce::String suffixePan(float pan)
 
 void ChefMix::lignesDesPistes(const Proposition& proposition, const std::vector<Piste>& pistes)
 {
+    const chefmix::Registre registre = reseau.instances();
     for (const Reglage& r : proposition.reglagesPistes)
     {
         const juce::var entree = chefmix::entreePiste(pistesCompagnon, r.piste);
@@ -109,7 +110,7 @@ void ChefMix::lignesDesPistes(const Proposition& proposition, const std::vector<
         {
             ligne.plugin = cat::NUVOREL;
             ligne.idNuvorel = it->second;
-            ligne.avant = chefmix::valeurLue(*this, it->second, "volume", 0.0f);
+            ligne.avant = chefmix::valeurLue(registre, it->second, "volume", 0.0f);
             ligne.apres = limiter(ligne.avant + ligne.gain, VOLUME_BAS, VOLUME_HAUT);
             ligne.eqPresent = r.eqModifiee;
             ligne.eq = r.eq;
@@ -133,12 +134,13 @@ void ChefMix::lignesDesPistes(const Proposition& proposition, const std::vector<
 
 void ChefMix::placerEnStereo()
 {
+    const chefmix::Registre registre = reseau.instances();
     std::vector<chefmix::Candidat> candidats;
     for (const auto& [piste, numero] : associations)
     {
         if (piste < 0 || (std::size_t) piste >= famillesProposees.size())
             continue;
-        if (std::fabs(chefmix::valeurLue(*this, numero, "pan", 0.0f)) > PAN_DEJA_PLACE)
+        if (std::fabs(chefmix::valeurLue(registre, numero, "pan", 0.0f)) > PAN_DEJA_PLACE)
             continue;
         chefmix::Candidat c;
         c.piste = piste;
@@ -166,7 +168,7 @@ void ChefMix::placerEnStereo()
             nouvelle.nom = entree.getProperty(cat::CLE_NOM, {}).toString();
             nouvelle.plugin = cat::NUVOREL;
             nouvelle.idNuvorel = numero;
-            nouvelle.avant = nouvelle.apres = chefmix::valeurLue(*this, numero, "volume", 0.0f);
+            nouvelle.avant = nouvelle.apres = chefmix::valeurLue(registre, numero, "volume", 0.0f);
             nouvelle.raison = chefmix::utf8(RAISON_PLACEMENT);
             // After the track rows, before the plug-in rows.
             const auto avant = std::find_if(lignes.begin(), lignes.end(), [](const Ligne& l) { return l.piste < 0; });

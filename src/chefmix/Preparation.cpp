@@ -58,9 +58,12 @@ Famille familleSelonSpectre(Famille devinee, const tirvane::Mesures& solo)
 
 } // namespace chefmix
 
-EqPiste ChefMix::eqLue(int numero) const
+namespace chefmix
 {
-    const auto lue = [this, numero](const char* id, float defaut) { return chefmix::valeurLue(*this, numero, id, defaut); };
+
+EqPiste eqLue(const Registre& registre, int numero)
+{
+    const auto lue = [&registre, numero](const char* id, float defaut) { return valeurLue(registre, numero, id, defaut); };
     // A band elsewhere than where the model puts it is not that band: it reads 0, its gain unread.
     const auto bande = [&lue](const char* frequence, float defaut, float centre, float ecart, const char* gain) {
         return std::fabs(lue(frequence, defaut) - centre) < ecart ? lue(gain, 0.0f) : 0.0f;
@@ -74,8 +77,16 @@ EqPiste ChefMix::eqLue(int numero) const
     return eq;
 }
 
+} // namespace chefmix
+
+EqPiste ChefMix::eqLue(int numero) const
+{
+    return chefmix::eqLue(reseau.instances(), numero);
+}
+
 std::vector<Piste> ChefMix::preparerPistes()
 {
+    const chefmix::Registre registre = reseau.instances();
     std::vector<Piste> pistes;
     const int n = chefmix::nombreDePistes(pistesCompagnon);
     for (int i = 0; i < n; ++i)
@@ -98,13 +109,13 @@ std::vector<Piste> ChefMix::preparerPistes()
         {
             const int numero = it->second;
             p.nuvorel = true;
-            p.eqActuel = eqLue(numero);
-            p.volume = chefmix::valeurLue(*this, numero, "volume", 0.0f);
-            p.compActif = chefmix::valeurLue(*this, numero, "compActif", 0.0f) > 0.5f;
+            p.eqActuel = chefmix::eqLue(registre, numero);
+            p.volume = chefmix::valeurLue(registre, numero, "volume", 0.0f);
+            p.compActif = chefmix::valeurLue(registre, numero, "compActif", 0.0f) > 0.5f;
             p.plageBas = VOLUME_BAS - p.volume;
             p.plageHaut = VOLUME_HAUT - p.volume;
             // The user's choice in the menu outweighs the name and the spectrum.
-            if (const auto choisie = familleDuMenu(chefmix::valeurLue(*this, numero, cat::CLE_INSTRUMENT, 0.0f)))
+            if (const auto choisie = familleDuMenu(chefmix::valeurLue(registre, numero, cat::CLE_INSTRUMENT, 0.0f)))
             {
                 p.famille = *choisie;
                 p.instrumentForce = true;

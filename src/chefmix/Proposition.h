@@ -18,9 +18,15 @@ juce::String utf8(const char* texte);
 juce::var entreePiste(const juce::var& pistesCompagnon, int i);
 int nombreDePistes(const juce::var& pistesCompagnon);
 
-// A sibling's raw value as it last reported it; `defaut` when it never did
-// or when no float holds it.
-float valeurLue(const ChefMix& chef, int numero, const char* parametre, float defaut);
+// One copy of the registry, read many times: a proposal reads a dozen
+// values of every sibling, and each copy costs the whole registry.
+using Registre = std::vector<tirvane::reseau::Instance>;
+
+// A sibling's raw value as it last reported it (read as ChefMix::brut
+// reads it); `defaut` when it never did or when no float holds it.
+float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut);
+// ChefMix::eqLue on one copy of the registry.
+tirvane::mixauto::EqPiste eqLue(const Registre& registre, int numero);
 
 // The family a track's solo confirms or corrects: a kick, bass or sub with
 // no low end, hats with no top, and every "autre" are placed again by their

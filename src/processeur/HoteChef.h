@@ -37,6 +37,7 @@ public:
     std::vector<tirvane::reseau::Instance> instances() const override;
     void envoyer(int numero, const juce::var& message) override;
     void reglerBrut(int numero, const juce::String& parametre, float valeur) override;
+    bool vider(double delaiMaxMs) override;
 
 private:
     tirvane::reseau::Chef& serveur;

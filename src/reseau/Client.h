@@ -23,6 +23,8 @@ public:
     // Message thread, once a payload of that size is filed.
     void classe(std::size_t octets) { enFile.fetch_sub(octets); }
     std::size_t octetsEnFile() const { return enFile.load(); }
+    // Nothing owed to the peer is left waiting in this process.
+    bool toutEnvoye() const { return ! enAttente.load(); }
 
     // Message thread: writes what the socket takes now and queues the rest
     // for the thread; a peer that lets more than SORTIE_MAX pile up is

@@ -218,3 +218,16 @@ TEST(Calcul, PlafondsSeulementAvecLesPluginsDeMaster)
         EXPECT_EQ(etat.volumeApres, p.volumeApres);
     }
 }
+
+TEST(Calcul, SansPisteEcoutee)
+{
+    PropositionStudio s;
+    const auto& etat = s.calculer();
+    EXPECT_TRUE(etat.lignes.empty());
+    EXPECT_TRUE(s.chef.famillesPistes.empty());
+    EXPECT_TRUE(s.chef.famillesProposees.empty());
+    EXPECT_EQ(etat.phase, ChefMix::Phase::PropositionPrete);
+    ASSERT_FALSE(etat.journal.isEmpty());
+    EXPECT_EQ(etat.journal[0], chefmix::utf8("Aucune piste écoutée ne joue sur ce passage : rien à régler."));
+    EXPECT_EQ(etat.texteEtat, chefmix::utf8("Ton mix est déjà équilibré pour Quendril : rien à bouger."));
+}

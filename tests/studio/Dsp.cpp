@@ -140,7 +140,7 @@ void Mesureur::sortie(const float* gauche, const float* droite, int n)
         ecriture = (ecriture + 1) % TAILLE_FFT;
         // One spectrum every PAS_SPECTRE samples, a prime: the windows fall
         // on every part of a bar in turn instead of the same beats again.
-        if (++depuisSpectre == PAS_SPECTRE)
+        if (++depuisSpectre >= PAS_SPECTRE && avecSpectre)
         {
             depuisSpectre = 0;
             spectre();

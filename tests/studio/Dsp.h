@@ -74,6 +74,9 @@ struct PonderationK
 // its input and output, and its gain reduction.
 struct Mesureur
 {
+    // Without spectrum the zone shares are not computed (all 0).
+    bool avecSpectre = true;
+
     void entree(const float* gauche, const float* droite, int n);
     void sortie(const float* gauche, const float* droite, int n);
     void reduction(double db);

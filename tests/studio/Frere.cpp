@@ -25,6 +25,7 @@ Frere::Frere(const tirvane::Horloge& h, juce::String p, juce::String pi)
     : Pair(h), produit(std::move(p)), piste(std::move(pi)), parametres(parametresUsine(produit)), usine(parametres)
 {
     avecCompresseur = estCompresseur(produit);
+    mesureur.avecSpectre = produit == cat::NUVOREL;
 }
 
 double Frere::brut(const juce::String& id) const
@@ -298,16 +299,18 @@ void Frere::agir(double maintenantMs)
     echantillonsPeriode = 0;
     prochaineMesure = maintenantMs + periodeMesuresMs;
 
-    juce::Array<juce::var> bandes;
-    for (double b : releve.bandes)
-        bandes.add(b);
-    auto message = objet({ { cat::CLE_TYPE, cat::MESURES },
-                           { cat::CLE_LUFS, releve.lufs },
-                           { cat::CLE_BANDES, bandes },
-                           { cat::CLE_SECONDES, secondes },
-                           { cat::CLE_CRETE, releve.crete },
-                           { cat::CLE_ENTREE, releve.entree } });
+    auto message = objet({ { cat::CLE_TYPE, cat::MESURES }, { cat::CLE_LUFS, releve.lufs } });
     auto* o = message.getDynamicObject();
+    if (mesureur.avecSpectre)
+    {
+        juce::Array<juce::var> bandes;
+        for (double b : releve.bandes)
+            bandes.add(b);
+        o->setProperty(cat::CLE_BANDES, bandes);
+    }
+    o->setProperty(cat::CLE_SECONDES, secondes);
+    o->setProperty(cat::CLE_CRETE, releve.crete);
+    o->setProperty(cat::CLE_ENTREE, releve.entree);
     if (avecCompresseur)
     {
         o->setProperty(cat::CLE_REDUCTION, releve.reduction);

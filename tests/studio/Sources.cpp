@@ -30,7 +30,8 @@ const std::array<float, TAILLE_TABLE + 1>& table()
 // sin(2π·cycles).
 float sinus(double cycles)
 {
-    const double f = (cycles - std::floor(cycles)) * TAILLE_TABLE;
+    const double entier = cycles >= 0.0 ? (double) (std::int64_t) cycles : std::floor(cycles);
+    const double f = (cycles - entier) * TAILLE_TABLE;
     const int i = (int) f;
     const float a = (float) (f - i);
     const auto& t = table();
@@ -156,7 +157,7 @@ float voix(std::int64_t k, std::uint32_t g)
         return 0.0f; // a breath at the end of every bar
     const auto [t, battement] = dans(k, BATTEMENT);
     const double f0 = hertz(MELODIE[battement % 8]);
-    const double vibrato = 0.006 * std::cos(DEUX_PI * 5.5 * t) / (DEUX_PI * 5.5);
+    const double vibrato = 0.006 * sinus(5.5 * t + 0.25) / (DEUX_PI * 5.5); // a cosine
     const double phase = f0 * (t - vibrato);
     const double enveloppe = std::min(1.0, t / 0.03) * std::min(1.0, (0.5 - t) / 0.03);
     // Partial amplitudes of each note of the tune, computed once.
@@ -209,25 +210,36 @@ float nappe(std::int64_t k, std::uint32_t g)
 }
 } // namespace
 
-float Source::echantillon(std::int64_t k) const
+namespace
+{
+using Fonction = float (*)(std::int64_t, std::uint32_t);
+
+Fonction fonction(Instrument instrument)
 {
     switch (instrument)
     {
-        case Instrument::Kick: return kick(k, graine);
-        case Instrument::CaisseClaire: return caisse(k, graine);
-        case Instrument::Charley: return charley(k, graine);
-        case Instrument::Basse: return basse(k, graine);
-        case Instrument::Voix: return voix(k, graine);
-        case Instrument::Guitare: return guitare(k, graine);
-        case Instrument::Nappe: return nappe(k, graine);
+        case Instrument::Kick: return kick;
+        case Instrument::CaisseClaire: return caisse;
+        case Instrument::Charley: return charley;
+        case Instrument::Basse: return basse;
+        case Instrument::Voix: return voix;
+        case Instrument::Guitare: return guitare;
+        case Instrument::Nappe: return nappe;
     }
-    return 0.0f;
+    return kick;
+}
+} // namespace
+
+float Source::echantillon(std::int64_t k) const
+{
+    return fonction(instrument)(k, graine);
 }
 
 void Source::ajouter(std::int64_t debut, int n, float* sortie, float gain) const
 {
+    const auto f = fonction(instrument);
     for (int i = 0; i < n; ++i)
-        sortie[i] += gain * echantillon(debut + i);
+        sortie[i] += gain * f(debut + i, graine);
 }
 
 } // namespace studio
