@@ -255,14 +255,17 @@ void VirlondeEditor::clicRemiseAZero()
     processeur.demanderRemiseAZero();
 }
 
-// The one place where the panel's buttons meet the conductor's operations;
-// an action the conductor does not offer yet stays empty and its button does
-// nothing.
+// The one place where the panel's buttons meet the conductor's operations.
 void VirlondeEditor::relierActionsMix()
 {
     auto& chef = *processeur.chefMix;
     auto& a = panneauMixAuto.actions;
+    a.lancer = [&chef] { chef.lancer(); };
     a.arreter = [&chef] { chef.arreter(); };
+    a.ecouterApres = [&chef] { chef.ecouterApres(); };
+    a.placer = [&chef](bool apres) { chef.placer(apres); };
+    a.garder = [&chef] { chef.garder(); };
+    a.annuler = [&chef] { chef.annuler(); };
     a.calculer = [&chef] { chef.calculer(); };
 }
 
