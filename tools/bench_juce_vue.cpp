@@ -3,7 +3,7 @@
 // software into an image as the framework does on Linux. Target < 4 ms.
 
 #include "analyse/Horloge.h"
-#include "outils/TempsCpu.h"
+#include "outils/Rendu.h"
 #include "vue/VirlondeEditor.h"
 
 #include <algorithm>
@@ -37,39 +37,6 @@ tirvane::Mesures mesuresDeTest(double secondes)
     return m;
 }
 
-struct Mesure
-{
-    double moyenne, mediane, p95, pire, cpu;
-};
-
-Mesure mesurer(VirlondeEditor& e, int tours)
-{
-    juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
-    std::vector<double> ms;
-    double cpu = 0.0;
-    for (int i = 0; i < tours + 10; ++i)
-    {
-        const double cpuAvant = outils::secondesCpu();
-        const auto debut = std::chrono::steady_clock::now();
-        e.rafraichir();
-        {
-            juce::Graphics g(image);
-            e.paintEntireComponent(g, true);
-        }
-        const double duree = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
-        if (i >= 10) // the first paints build the glyph caches
-        {
-            ms.push_back(duree);
-            cpu += 1000.0 * (outils::secondesCpu() - cpuAvant);
-        }
-    }
-    std::sort(ms.begin(), ms.end());
-    double somme = 0.0;
-    for (const double x : ms)
-        somme += x;
-    return { somme / (double) ms.size(), ms[ms.size() / 2], ms[(size_t) ((double) ms.size() * 0.95)], ms.back(),
-             cpu / (double) ms.size() };
-}
 } // namespace
 
 int main()
@@ -101,7 +68,7 @@ int main()
         {
             p.vueDirect.store(direct);
             e.setSize(taille.x, taille.y);
-            const auto m = mesurer(e, 200);
+            const auto m = outils::mesurerRendu(e, [&e] { e.rafraichir(); }, 200);
             std::printf("  %4d × %4d, %-14s : moyenne %.2f ms (CPU %.2f ms), médiane %.2f ms, p95 %.2f ms, pire %.2f ms\n",
                         taille.x, taille.y, direct ? "en direct" : "morceau entier", m.moyenne, m.cpu, m.mediane, m.p95,
                         m.pire);

@@ -4,7 +4,9 @@ ChefMix::ChefMix(HoteMix& h, ReseauMix& r) : hote(h), reseau(r) {}
 
 ChefMix::~ChefMix()
 {
-    // A run under way simply ends with the processor: nothing is sent here.
+    // A run under way writes back what it changed while the network is
+    // still there: the project may be closing mid-run.
+    rendreALaFermeture();
     stopTimer();
 }
 

@@ -160,9 +160,76 @@ public:
     // check who stops it.
     void demarrerMinuteriePourEssai() { startTimer(50); }
 
-    // ---- Failure and stop (the one road back to rest).
+    // ---- Failure, stop, keep and cancel (the roads back to rest).
+    // Every failure of every phase. What it writes back depends on where the
+    // run was: the solos, the master and the listening presets up to the
+    // proposal; the before-snapshot during the application. In Fini it
+    // leaves the run where it is, so that Annuler stays offered.
     void echec(const juce::String& texte);
+    // The user's stop: a failure without the failure mark.
     void arreter();
+    void garder();
+    void annuler();
+
+    // ---- The listening pass.
+    // "Écouter et proposer": the companion re-reads the tracks, then
+    // demarrerEcoute() starts the pass.
+    void lancer();
+    void demarrerEcoute();
+
+    // ---- Applying the proposal, before and after.
+    // Applies the proposal (PropositionPrete), or puts the after side back (Fini).
+    void ecouterApres();
+    // Puts one side in place: its snapshot, then the faders through the companion.
+    void placer(bool apres);
+    // The one way the application sets a sibling value: only one whose value
+    // before is in the before-snapshot (else counted in valeursNonSauvees),
+    // and recorded in envoisApplication for the after-snapshot. The
+    // correction rounds set their values through it too.
+    void reglerApplication(int numero, const juce::String& parametre, float valeur);
+    // Where the correction rounds start once the faders are placed.
+    void demarrerCompression();
+    // The end of the application: the after-snapshot, and Fini.
+    void finirApplication();
+    void finirVerification(const juce::String& ligne);
+    // Values the application sent, in order (the after-snapshot is the
+    // before-snapshot with these written over it).
+    std::vector<Valeur> envoisApplication;
+
+private:
+    enum class Placement
+    {
+        Fait,     // the side is in place
+        EnAttente, // the companion is placing the faders
+        Echoue,   // the failure path has run
+    };
+    Placement placerCote(bool apres);
+    // Puts one side in place, then runs `etape` (at once, or once the
+    // companion has placed the faders); nothing more when placing failed.
+    void placerPuis(bool apres, void (ChefMix::*etape)());
+    void basculer(bool apres);
+    void etapeGarder();
+    void etapeAnnuler();
+    // Sends a request to the companion and installs its continuation, only
+    // when the wait was armed (a failure arms none).
+    void demander(juce::var message, const char* requete, int reglages, std::function<void(const juce::var&)> suite);
+    void trouverMaster();
+    void soloSuivant();
+    void surSolo(const juce::var& reponse, const juce::String& nom);
+    void surSolosOff(const juce::var& reponse);
+    void surFaders(const juce::var& reponse);
+    bool ecoutesEnCours();
+    void finirEcoute();
+    // Sends a list of values; returns how many valid ones could not reach
+    // their sibling (it left: numbers are never given again).
+    int renvoyer(const std::vector<Valeur>& valeurs);
+    // Valid values of the last placed side that could not reach their sibling.
+    int perdusPlacer = 0;
+    // At destruction: a run under way writes back what it changed, and the
+    // network gets a bounded moment to send it.
+    void rendreALaFermeture();
+
+public:
 
     // ---- Matching sibling instances to tracks.
     std::map<int, int> associer(const juce::String& produit) const;

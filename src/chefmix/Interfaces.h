@@ -75,4 +75,11 @@ public:
     virtual void envoyer(int numero, const juce::var& message) = 0;
     // {"type": "regler", "parametre": parametre, "brut": valeur}.
     virtual void reglerBrut(int numero, const juce::String& parametre, float valeur) = 0;
+    // Waits at most `delaiMaxMs` for what was sent to leave; false when some
+    // is still waiting then. A network that sends at once has nothing to wait for.
+    virtual bool vider(double delaiMaxMs)
+    {
+        juce::ignoreUnused(delaiMaxMs);
+        return true;
+    }
 };

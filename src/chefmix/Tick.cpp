@@ -3,7 +3,7 @@
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
-// The tick, the companion requests and the road back to rest.
+// The tick and the companion requests.
 
 namespace cat = tirvane::reseau::catalogue;
 
@@ -159,18 +159,3 @@ bool ChefMix::lectureEnCours(double maintenant)
             "La lecture est restée arrêtée : réglage abandonné, tes plugins sont revenus comme avant."));
     return false;
 }
-
-void ChefMix::echec(const juce::String& texte)
-{
-    etatAffiche.echoue = true;
-    etatAffiche.texteEtat = texte;
-    etatAffiche.phase = Phase::Repos;
-    etatAffiche.attenteReponse = false;
-    // An answer still on its way will never be taken.
-    suiteReponse = nullptr;
-    hote.annulerGainSortie();
-    stopTimer();
-    signaler();
-}
-
-void ChefMix::arreter() {}

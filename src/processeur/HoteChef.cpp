@@ -36,3 +36,5 @@ void ReseauChef::reglerBrut(int numero, const juce::String& parametre, float val
 {
     serveur.reglerBrut(numero, parametre, valeur);
 }
+
+bool ReseauChef::vider(double delaiMaxMs) { return serveur.viderSortie(delaiMaxMs); }

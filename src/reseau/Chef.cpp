@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -298,6 +299,24 @@ void Chef::parti(Client* client)
             if (trouve != clients.end())
                 clients.erase(trouve);
         });
+}
+
+bool Chef::viderSortie(double delaiMaxMs)
+{
+    // The connections' own threads write what is owed; this only waits,
+    // a millisecond at a time, so the host is held no longer than asked.
+    const double fin = juce::Time::getMillisecondCounterHiRes() + delaiMaxMs;
+    for (;;)
+    {
+        {
+            const std::lock_guard<std::mutex> garde(verrou);
+            if (std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->toutEnvoye(); }))
+                return true;
+        }
+        if (juce::Time::getMillisecondCounterHiRes() >= fin)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::vector<Chef::Instance> Chef::instances() const

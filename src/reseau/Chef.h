@@ -81,6 +81,11 @@ public:
     // Deletes a lost connection on a later turn of the message thread.
     void parti(Client* client);
 
+    // Waits at most `delaiMaxMs` (real time) until every connection has
+    // handed what it owes its peer to the system; true when all did. For the
+    // last words before the server closes. Message thread.
+    bool viderSortie(double delaiMaxMs);
+
     // Live connection objects, payload bytes received but not yet filed,
     // bytes waiting in the outgoing queues and the memory those queues hold,
     // for tests and diagnostics.

@@ -27,6 +27,8 @@ public:
     std::size_t octetsEnFile() const { return enFile.load(); }
     // Bytes the outgoing queue still owes, and the memory it holds.
     std::pair<std::size_t, std::size_t> sortieEnAttente();
+    // Nothing owed to the peer is left waiting in this process.
+    bool toutEnvoye() const { return ! enAttente.load(); }
 
     // Message thread: writes what the socket takes now and queues the rest
     // for the thread; a peer that lets more than SORTIE_MAX pile up is

@@ -27,7 +27,7 @@ VirlondeEditor::VirlondeEditor(VirlondeProcessor& p)
       selecteurVue("Morceau entier", "En direct"),
       boutonRemiseAZero(quendril::utf8("↺  Remise à zéro")),
       boutonMixAuto("Mix auto"),
-      panneauMixAuto(p),
+      panneauMixAuto(*p.serveur, *p.chefMix, { p.styleMix, p.cibleLufs }),
       fenetreBulles(this, 450)
 {
     addAndMakeVisible(selecteurVoix);
@@ -47,6 +47,7 @@ VirlondeEditor::VirlondeEditor(VirlondeProcessor& p)
         "Mix auto : tous les plugins Tirvane de ton projet, piste par piste, et Tirvane Mix (les faders de ton logiciel)."));
     addAndMakeVisible(boutonMixAuto);
     addChildComponent(panneauMixAuto);
+    relierActionsMix();
 
     vueDiagnostic.setViewedComponent(&listeVerdicts, false);
     vueDiagnostic.setScrollBarsShown(true, false);
@@ -252,6 +253,20 @@ void VirlondeEditor::choixMode(int indice)
 void VirlondeEditor::clicRemiseAZero()
 {
     processeur.demanderRemiseAZero();
+}
+
+// The one place where the panel's buttons meet the conductor's operations.
+void VirlondeEditor::relierActionsMix()
+{
+    auto& chef = *processeur.chefMix;
+    auto& a = panneauMixAuto.actions;
+    a.lancer = [&chef] { chef.lancer(); };
+    a.arreter = [&chef] { chef.arreter(); };
+    a.ecouterApres = [&chef] { chef.ecouterApres(); };
+    a.placer = [&chef](bool apres) { chef.placer(apres); };
+    a.garder = [&chef] { chef.garder(); };
+    a.annuler = [&chef] { chef.annuler(); };
+    a.calculer = [&chef] { chef.calculer(); };
 }
 
 void VirlondeEditor::clicMixAuto()

@@ -93,6 +93,7 @@ private:
     void choixMode(int indice);
     void clicRemiseAZero();
     void clicMixAuto();
+    void relierActionsMix();
     void surFichierChoisi(const juce::FileChooser& selecteur);
     void dimensionnerListe(int largeur);
 

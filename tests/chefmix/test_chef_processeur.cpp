@@ -118,16 +118,56 @@ TEST(ChefProcesseur, UneRequeteTraverseLeVraiServeurEtSaSuiteTourne)
     EXPECT_EQ(frere.reglagesAppliques(), 1);
 }
 
-TEST(ChefProcesseur, DetruireLeProcesseurEnPleineEcouteNEnvoieRien)
+namespace
 {
+struct CasFermeture
+{
+    const char* nom;
+    ChefMix::Phase phase;
+    bool solosRendus; // the companion is told to release the solos
+    bool rendu;       // the sibling gets its value from before the run
+};
+
+class Fermeture : public testing::TestWithParam<CasFermeture>
+{
+};
+} // namespace
+
+// Closing the project mid-run: what the run changed goes back before the
+// server closes, as a stop would; a finished run stays as the user hears it.
+TEST_P(Fermeture, DetruireLeProcesseurRendCeQueLaPasseAChange)
+{
+    const auto& cas = GetParam();
     AvecCompagnon banc;
     ASSERT_TRUE(banc.brancher());
-    auto& chef = banc.enPhase(ChefMix::Phase::EcoutePiste);
+    pairs::FrereScripte frere("Gatrel", "Voix", { { "mix", "Mix", 0.0, 100.0, 100.0 } });
+    ASSERT_TRUE(frere.connecter(banc.p->serveur->port));
+    ASSERT_TRUE(essai::attendreQue([&] { return banc.p->serveur->instances().size() == 2; }));
+    const int numero = banc.p->serveur->instances().back().numero;
+
+    auto& chef = banc.enPhase(cas.phase);
+    const std::vector<ChefMix::Valeur> avant { { numero, "mix", 100.0f } };
+    chef.originaux = avant;
+    chef.instantaneAvant = avant;
+    chef.appliques = { { numero, "mix", 0.0f } };
+    chef.instantaneApres = chef.appliques;
+    banc.p->serveur->reglerBrut(numero, "mix", 0.0f);
+    ASSERT_TRUE(essai::attendreQue([&] { return frere.brut("mix") == 0.0; }));
     chef.envoyer(objet({ { "type", "solo" }, { "piste", 7 }, { "etat", true }, { "seul", true } }), "solo-fait", 20.0);
     ASSERT_TRUE(essai::attendreQue([&] { return banc.compagnon.solo() == 7; }));
+
     banc.p.reset();
-    // The connection closes; no solo release went out before it did.
-    ASSERT_TRUE(essai::attendreQue([&] { return ! banc.compagnon.connecte(); }));
-    EXPECT_EQ(banc.compagnon.requetes(), (std::vector<std::string> { "solo" }));
-    EXPECT_EQ(banc.compagnon.solo(), 7);
+    ASSERT_TRUE(essai::attendreQue([&] { return ! banc.compagnon.connecte() && frere.client.fermeParServeur(); }));
+    const std::vector<std::string> attendues = cas.solosRendus ? std::vector<std::string> { "solo", "solos-off" }
+                                                               : std::vector<std::string> { "solo" };
+    EXPECT_EQ(banc.compagnon.requetes(), attendues);
+    EXPECT_EQ(banc.compagnon.solo(), cas.solosRendus ? -1 : 7);
+    EXPECT_EQ(frere.brut("mix"), cas.rendu ? 100.0 : 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChefProcesseur, Fermeture,
+                         testing::Values(CasFermeture { "EnPleineEcoute", ChefMix::Phase::EcoutePiste, true, true },
+                                         CasFermeture { "PropositionAffichee", ChefMix::Phase::PropositionPrete, false, true },
+                                         CasFermeture { "EnApplication", ChefMix::Phase::Couleur, false, true },
+                                         CasFermeture { "ApresGardable", ChefMix::Phase::Fini, false, false }),
+                         [](const auto& info) { return std::string(info.param.nom); });

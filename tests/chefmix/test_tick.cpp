@@ -271,7 +271,8 @@ TEST_F(Attente, LArretDeLaLectureNeCompteQuEnApplication)
     banc.tick();
     EXPECT_EQ(reponses.size(), 1u);
 
-    // Neither phase 8 nor phase 9 is held.
+    // Neither phase 8 nor phase 9 is held; phase 7 waits for a sibling.
+    chef().enAttente[5] = 6;
     for (auto phase : { Phase::PropositionPrete, Phase::EcouteApres, Phase::Fini, Phase::AttenteEcoutesPlugins })
     {
         chef().etatAffiche.phase = phase;

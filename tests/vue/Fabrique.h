@@ -69,6 +69,19 @@ inline juce::Image rendu(VirlondeEditor& e)
     return e.createComponentSnapshot(e.getLocalBounds(), true, 1.0f);
 }
 
+// A press and release through the window's peer at a point of `fenetre`;
+// `temps` is the test's event clock, moved on by each event.
+inline void clic(juce::Component& fenetre, juce::Point<int> p, juce::int64& temps)
+{
+    auto* peer = fenetre.getPeer();
+    const auto pos = p.toFloat();
+    const auto souris = juce::MouseInputSource::InputSourceType::mouse;
+    peer->handleMouseEvent(souris, pos, {}, 0.0f, 0.0f, temps += 50);
+    peer->handleMouseEvent(souris, pos, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f,
+                           temps += 50);
+    peer->handleMouseEvent(souris, pos, {}, 0.0f, 0.0f, temps += 50);
+}
+
 inline bool proche(juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance

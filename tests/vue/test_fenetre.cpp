@@ -92,13 +92,7 @@ struct Fenetre : ::testing::Test
 
     void clic(juce::Point<int> p)
     {
-        auto* peer = editeur->getPeer();
-        const auto pos = p.toFloat();
-        const auto souris = juce::MouseInputSource::InputSourceType::mouse;
-        peer->handleMouseEvent(souris, pos, {}, 0.0f, 0.0f, temps += 50);
-        peer->handleMouseEvent(souris, pos, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f,
-                               temps += 50);
-        peer->handleMouseEvent(souris, pos, {}, 0.0f, 0.0f, temps += 50);
+        fabrique::clic(*editeur, p, temps);
     }
 
     juce::String cheminCharge() { return banc.processeur.copierReference().chemin; }

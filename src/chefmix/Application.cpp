@@ -1,0 +1,211 @@
+#include "chefmix/ChefMix.h"
+#include "chefmix/Identifiants.h"
+#include "chefmix/Retours.h"
+
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
+#include <optional>
+
+// Applying the proposal: every value that may change is saved first, then
+// the rows go into the siblings and the faders through the companion. Once
+// applied, the two sides switch exactly, as often as the user likes.
+
+namespace cat = tirvane::reseau::catalogue;
+using tirvane::reseau::objet;
+
+namespace
+{
+bool estFader(const ChefMix::Ligne& l) { return l.plugin == "fader" || l.plugin == "sortie"; }
+
+juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& reglages)
+{
+    juce::StringArray ids;
+    for (const auto& r : reglages)
+        ids.add(r.first);
+    return ids;
+}
+
+// A peer's integer; none when it holds no number an int can.
+std::optional<int> entier(const juce::var& v)
+{
+    if (! (v.isInt() || v.isInt64() || v.isDouble()))
+        return std::nullopt;
+    const double d = v;
+    if (! (std::abs(d) < 2147483647.0))
+        return std::nullopt;
+    return (int) d;
+}
+} // namespace
+
+void ChefMix::reglerApplication(int numero, const juce::String& parametre, float valeur)
+{
+    if (numero <= 0 || ! std::isfinite(valeur))
+        return;
+    if (! tient(instantaneAvant, numero, parametre))
+    {
+        ++valeursNonSauvees;
+        return;
+    }
+    reseau.reglerBrut(numero, parametre, valeur);
+    envoisApplication.push_back({ numero, parametre, valeur });
+}
+
+void ChefMix::ecouterApres()
+{
+    if (etatAffiche.attenteReponse || etatAffiche.lignes.empty())
+        return;
+    if (etatAffiche.phase == Phase::Fini)
+    {
+        placer(true);
+        return;
+    }
+    if (etatAffiche.phase != Phase::PropositionPrete)
+        return;
+
+    // What the listening presets changed comes back to its value from before
+    // the listening, not to the preset: `originaux` is saved first.
+    instantaneAvant = originaux;
+    for (const auto& entree : associations)
+        sauver(instantaneAvant, entree.second, chefmix::ids::liste(chefmix::ids::NUVOREL));
+    sauver(instantaneAvant, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
+    sauver(instantaneAvant, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK));
+    sauver(instantaneAvant, idNuvorelMaster, chefmix::ids::liste(chefmix::ids::NUVOREL_MASTER));
+    sauver(instantaneAvant, idSpanvel, chefmix::ids::liste(chefmix::ids::SPANVEL));
+    for (const auto& l : etatAffiche.lignes)
+        if (l.idPlugin > 0)
+            sauver(instantaneAvant, l.idPlugin, idsDe(l.reglages));
+    for (const int numero : splinorsARegler)
+        sauver(instantaneAvant, numero, chefmix::ids::splinor());
+    envoisApplication.clear();
+    valeursNonSauvees = 0;
+    perdusPlacer = 0;
+
+    startTimer(50);
+    etatAffiche.phase = Phase::EcouteApres;
+    etatAffiche.texteEtat = juce::String::fromUTF8("Je règle tes Nuvorel et tes faders…");
+
+    auto& lignes = etatAffiche.lignes;
+    for (const auto& l : lignes)
+    {
+        if (l.idNuvorel <= 0)
+            continue;
+        const int n = l.idNuvorel;
+        reglerApplication(n, "volume", (float) l.apres);
+        if (! l.eqPresent)
+            continue;
+        reglerApplication(n, "coupeBas", l.eq.coupeBas > 20.5 ? (float) l.eq.coupeBas : 20.0f);
+        reglerApplication(n, "penteBas", 1.0f);
+        reglerApplication(n, "cloche1Freq", 300.0f);
+        reglerApplication(n, "cloche1Q", 1.2f);
+        reglerApplication(n, "cloche1Dyn", 0.0f);
+        reglerApplication(n, "cloche2Dyn", 0.0f);
+        reglerApplication(n, "cloche1Gain", (float) l.eq.boue);
+        reglerApplication(n, "cloche2Freq", 3500.0f);
+        reglerApplication(n, "cloche2Q", 1.0f);
+        reglerApplication(n, "cloche2Gain", (float) l.eq.presence);
+        reglerApplication(n, "aiguFreq", 10000.0f);
+        reglerApplication(n, "aiguGain", (float) l.eq.air);
+    }
+    for (const auto& l : lignes)
+        if (l.idNuvorel > 0)
+            reglerApplication(l.idNuvorel, "pan", l.pan);
+    // The multiband rows are applied by the multiband round.
+    for (const auto& l : lignes)
+        if (l.idPlugin > 0 && l.plugin != cat::SPLINOR)
+            for (const auto& [id, valeur] : l.reglages)
+                reglerApplication(l.idPlugin, id, valeur);
+    for (auto& l : lignes)
+    {
+        if (l.idNuvorel <= 0 || ! l.compresseur)
+            continue;
+        const int n = l.idNuvorel;
+        l.compGain = 0.0f;
+        reglerApplication(n, "compRatio", l.compRatio);
+        reglerApplication(n, "compAttaque", l.compAttaque);
+        reglerApplication(n, "compRelache", l.compRelache);
+        reglerApplication(n, "compSeuil", l.compSeuil);
+        reglerApplication(n, "compGain", 0.0f);
+        reglerApplication(n, "compMix", 100.0f);
+        reglerApplication(n, "compActif", 1.0f);
+    }
+
+    juce::Array<juce::var> faders;
+    for (const auto& l : lignes)
+        if (estFader(l))
+            faders.add(objet({ { cat::CLE_PISTE, l.piste }, { cat::CLE_DB, l.apres } }));
+    if (faders.isEmpty())
+    {
+        fadersBouges = true;
+        demarrerCompression();
+        signaler();
+        return;
+    }
+    demander(objet({ { cat::CLE_TYPE, cat::FADERS }, { cat::CLE_REGLAGES, faders } }), cat::FADERS, faders.size(),
+             [this](const juce::var& reponse) { surFaders(reponse); });
+    signaler();
+}
+
+void ChefMix::surFaders(const juce::var& reponse)
+{
+    // A track the companion did not report keeps no position and the
+    // proposed level.
+    if (const auto* resultats = reponse.getProperty(cat::CLE_RESULTATS, {}).getArray())
+        for (auto& l : etatAffiche.lignes)
+        {
+            if (! estFader(l))
+                continue;
+            for (const auto& e : *resultats)
+            {
+                if (entier(e.getProperty(cat::CLE_PISTE, {})) != l.piste)
+                    continue;
+                l.valeurApres = entier(e.getProperty(cat::CLE_VALEUR, {})).value_or(l.valeurApres);
+                if (e.hasProperty(cat::CLE_DB))
+                    l.apres = (double) e.getProperty(cat::CLE_DB, l.apres);
+            }
+        }
+    fadersBouges = true;
+    demarrerCompression();
+}
+
+void ChefMix::placer(bool apres)
+{
+    placerCote(apres);
+}
+
+ChefMix::Placement ChefMix::placerCote(bool apres)
+{
+    perdusPlacer = renvoyer(apres ? instantaneApres : instantaneAvant);
+    hote.annulerGainSortie();
+
+    juce::Array<juce::var> faders;
+    for (const auto& l : etatAffiche.lignes)
+    {
+        if (! estFader(l) || (apres && l.valeurApres < 0))
+            continue;
+        faders.add(objet({ { cat::CLE_PISTE, l.piste },
+                           { cat::CLE_VALEUR, apres ? l.valeurApres : l.valeur },
+                           { cat::CLE_DB, apres ? l.apres : l.avant } }));
+    }
+    if (faders.isEmpty())
+    {
+        basculer(apres);
+        signaler();
+        return Placement::Fait;
+    }
+    startTimer(50);
+    etatAffiche.texteEtat = juce::String::fromUTF8(apres ? "Retour à l'après…" : "Retour à l'avant…");
+    demander(objet({ { cat::CLE_TYPE, cat::PLACER }, { cat::CLE_REGLAGES, faders } }), cat::PLACER, faders.size(),
+             [this, apres](const juce::var&) { basculer(apres); });
+    signaler();
+    return etatAffiche.attenteReponse ? Placement::EnAttente : Placement::Echoue;
+}
+
+void ChefMix::basculer(bool apres)
+{
+    etatAffiche.propositionEnPlace = apres;
+    etatAffiche.echoue = false;
+    etatAffiche.texteEtat = juce::String::fromUTF8(apres ? "Tu entends l'APRÈS (la proposition)."
+                                                         : "Tu entends l'AVANT (ton mix d'origine).")
+                            + chefmix::nonRemis(perdusPlacer);
+}

@@ -1,0 +1,202 @@
+#include "chefmix/ChefMix.h"
+#include "chefmix/Retours.h"
+
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
+#include <set>
+
+// The roads back to rest: failure, stop, keep and cancel. What each writes
+// back depends on where the run was; what it says is only what it did.
+
+namespace cat = tirvane::reseau::catalogue;
+
+namespace
+{
+using Phase = ChefMix::Phase;
+
+bool enEcoute(Phase p) { return p >= Phase::AttenteLecture && p <= Phase::AttenteEcoutesPlugins; }
+bool enApplication(Phase p) { return p >= Phase::EcouteApres && p <= Phase::Verification; }
+bool auRepos(Phase p) { return p == Phase::Repos || p == Phase::PropositionPrete || p == Phase::Fini; }
+
+// How long the network may take to send the write-back of a run cut short
+// by the processor's end: the host waits for it.
+constexpr double VIDAGE_FERMETURE_MS = 500.0;
+} // namespace
+
+int ChefMix::renvoyer(const std::vector<Valeur>& valeurs)
+{
+    std::set<int> presents;
+    for (const auto& instance : reseau.instances())
+        presents.insert(instance.numero);
+    int perdus = 0;
+    for (const auto& v : valeurs)
+    {
+        if (! v.valide())
+            continue;
+        if (presents.count(v.numero) == 0)
+            ++perdus;
+        else
+            reseau.reglerBrut(v.numero, v.parametre, v.valeur);
+    }
+    return perdus;
+}
+
+void ChefMix::echec(const juce::String& texte)
+{
+    const Phase p = etatAffiche.phase;
+    // The companion may already have moved faders it was asked to move.
+    const bool fadersDemandes = p == Phase::EcouteApres && etatAffiche.attenteReponse && typeAttendu == cat::FADERS_FAITS;
+    etatAffiche.echoue = true;
+    etatAffiche.texteEtat = texte;
+    etatAffiche.attenteReponse = false;
+    // An answer still on its way will never be taken.
+    suiteReponse = nullptr;
+    hote.annulerGainSortie();
+    stopTimer();
+
+    if (p == Phase::Fini)
+    {
+        // Both snapshots stay and Annuler stays offered. The side that was
+        // being placed is not surely in place, so neither is claimed.
+        etatAffiche.propositionEnPlace = false;
+        signaler();
+        return;
+    }
+
+    etatAffiche.phase = Phase::Repos;
+    int perdus = 0;
+    if (enApplication(p))
+    {
+        perdus += renvoyer(instantaneAvant);
+        if (fadersBouges)
+            etatAffiche.texteEtat += juce::String::fromUTF8(
+                " Tes plugins sont revenus comme avant ; pour les faders, Cmd+Z dans ton logiciel.");
+        else if (fadersDemandes)
+            etatAffiche.texteEtat += juce::String::fromUTF8(
+                " Tes plugins sont revenus comme avant ; Tirvane Mix a peut-être déjà bougé des faders : vérifie-les.");
+    }
+    else
+    {
+        // Up to the proposal: the solos, the master and the listening presets.
+        const int numeroCompagnon = compagnon();
+        if (enEcoute(p) && numeroCompagnon != 0)
+            reseau.envoyer(numeroCompagnon, tirvane::reseau::objet({ { cat::CLE_TYPE, cat::SOLOS_OFF } }));
+        perdus += renvoyer(masterSauve);
+        masterSauve.clear();
+        perdus += renvoyer(originaux);
+    }
+    originaux.clear();
+    appliques.clear();
+    etatAffiche.texteEtat += chefmix::nonRemis(perdus);
+    signaler();
+}
+
+void ChefMix::arreter()
+{
+    const Phase p = etatAffiche.phase;
+    if (auRepos(p))
+        return;
+    if (enApplication(p))
+        echec(juce::String::fromUTF8("Arrêté. Tes plugins sont revenus comme avant."));
+    else if (compagnon() != 0)
+        echec(juce::String::fromUTF8("Écoute arrêtée. Tes solos et ton master ont été rendus."));
+    else
+        echec(juce::String::fromUTF8("Écoute arrêtée. Ton master a été rendu, mais Tirvane Mix n'est plus branché : "
+                                     "vérifie les boutons S de ton logiciel."));
+    etatAffiche.echoue = false;
+    signaler();
+}
+
+void ChefMix::garder()
+{
+    if (etatAffiche.attenteReponse || etatAffiche.phase != Phase::Fini)
+        return;
+    if (etatAffiche.propositionEnPlace)
+    {
+        etapeGarder();
+        signaler();
+        return;
+    }
+    placerPuis(true, &ChefMix::etapeGarder);
+}
+
+void ChefMix::placerPuis(bool apres, void (ChefMix::*etape)())
+{
+    const auto placement = placerCote(apres);
+    if (placement == Placement::EnAttente)
+        // Replaces the switch step: the end step says what happened.
+        suiteReponse = [this, apres, etape](const juce::var&)
+        {
+            etatAffiche.propositionEnPlace = apres;
+            (this->*etape)();
+        };
+    else if (placement == Placement::Fait)
+    {
+        (this->*etape)();
+        signaler();
+    }
+}
+
+void ChefMix::etapeGarder()
+{
+    hote.annulerGainSortie();
+    hote.remettreAZero();
+    originaux.clear();
+    appliques.clear();
+    etatAffiche.phase = Phase::Repos;
+    etatAffiche.echoue = false;
+    etatAffiche.texteEtat = juce::String::fromUTF8(
+        "C'est gardé : tes Nuvorel, tes Resquin, ton master et tes faders restent sur la proposition.");
+    etatAffiche.texteEtat += chefmix::nonRemis(perdusPlacer);
+    stopTimer();
+}
+
+void ChefMix::annuler()
+{
+    const Phase p = etatAffiche.phase;
+    if (etatAffiche.attenteReponse || (p != Phase::PropositionPrete && p != Phase::Fini))
+        return;
+    if (p == Phase::PropositionPrete)
+    {
+        perdusPlacer = 0;
+        etapeAnnuler();
+        signaler();
+        return;
+    }
+    placerPuis(false, &ChefMix::etapeAnnuler);
+}
+
+void ChefMix::etapeAnnuler()
+{
+    hote.annulerGainSortie();
+    const int perdus = perdusPlacer + renvoyer(originaux);
+    originaux.clear();
+    appliques.clear();
+    etatAffiche.phase = Phase::Repos;
+    etatAffiche.echoue = false;
+    etatAffiche.lignes.clear();
+    etatAffiche.journal.clear();
+    // Said only when every changed value went back.
+    etatAffiche.texteEtat = perdus == 0 ? juce::String::fromUTF8("Annulé : ton mix est exactement comme avant.")
+                                        : juce::String::fromUTF8("Annulé, mais pas tout à fait comme avant.")
+                                              + chefmix::nonRemis(perdus);
+    stopTimer();
+}
+
+void ChefMix::rendreALaFermeture()
+{
+    // No panel is told anything: it is gone or going.
+    surChangement = nullptr;
+    const Phase p = etatAffiche.phase;
+    if (p == Phase::Repos || p == Phase::Fini)
+        return;
+    // A run under way goes back as a stop would; a proposal not yet applied
+    // takes its listening presets off the tracks, since nobody will cancel
+    // or keep it any more.
+    if (p == Phase::PropositionPrete)
+        echec({});
+    else
+        arreter();
+    reseau.vider(VIDAGE_FERMETURE_MS);
+}

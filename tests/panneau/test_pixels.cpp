@@ -1,0 +1,109 @@
+// The page rendered offscreen and read back: the companion's status dot, the
+// selected row, the listening progress bar and the proposal table.
+
+#include "Panneau.h"
+#include "pairs/FrereScripte.h"
+#include "vue/Pixels.h"
+
+using panneau_essai::PageMixAuto;
+using Phase = ChefMix::Phase;
+
+namespace
+{
+const juce::Colour CARTE { 0xff141414u };
+
+// A conductor state forced for one picture; the panel reads it at its next refresh.
+void forcer(ChefMix& chef, Phase phase, float progression = 0.0f, int lignes = 0)
+{
+    chef.etatAffiche = {};
+    chef.etatAffiche.phase = phase;
+    chef.etatAffiche.progression = progression;
+    for (int i = 0; i < lignes; ++i)
+    {
+        ChefMix::Ligne l;
+        l.piste = i;
+        l.nom = "Piste " + juce::String(i);
+        l.plugin = "fader";
+        l.gain = i % 2 == 0 ? -1.5 : 2.0;
+        l.raison = "Plus bas";
+        chef.etatAffiche.lignes.push_back(l);
+    }
+}
+} // namespace
+
+TEST_F(PageMixAuto, PointDEtatEtLigneChoisie)
+{
+    auto& p = *panneau;
+    p.rafraichir();
+    const juce::Point<int> point(p.zoneTable.getX() + 25, p.zoneTable.getY() + 22);
+    EXPECT_TRUE(pixels::teinte(image().getPixelAt(point.x, point.y), C::texte3, CARTE)) << "no companion: dim dot";
+
+    pairs::FrereScripte a("Nuvorel", "Kick", { { "g", "Gain", 0.0, 1.0, 0.5, 0 } });
+    pairs::FrereScripte b("Resquin", "", { { "r", "Force", 0.0, 1.0, 0.5, 0 } });
+    ASSERT_TRUE(a.connecter(port()));
+    ASSERT_TRUE(essai::attendreQue([&] { return p.numeroChoisi > 0; }));
+    ASSERT_TRUE(b.connecter(port()));
+    ASSERT_TRUE(essai::attendreQue([&] { return p.zonesPlugins.size() == 2; }));
+
+    const auto img = image();
+    const auto fondChoisi = CARTE.overlaidWith(juce::Colour(0x1a22d3eeu));
+    const auto choisie = p.zonesPlugins[0].first.reduced(4);
+    const auto autre = p.zonesPlugins[1].first.reduced(4);
+    EXPECT_EQ(p.zonesPlugins[0].second, p.numeroChoisi);
+    const int aires = choisie.getWidth() * choisie.getHeight();
+    EXPECT_GT(fabrique::compter(img, choisie, fondChoisi, 3), aires / 2);
+    EXPECT_LT(fabrique::compter(img, autre, fondChoisi, 3), aires / 50);
+    // The selected sibling's track name is written in cyan.
+    EXPECT_GT(pixels::compter(img, choisie, quendril::cyan, fondChoisi), 10);
+}
+
+TEST_F(PageMixAuto, BarreDeProgressionPendantLEcouteEtTableauDeLaProposition)
+{
+    auto& p = *panneau;
+    auto& chef = *banc.processeur.chefMix;
+    forcer(chef, Phase::EcoutePiste, 0.5f, 4);
+    p.rafraichir();
+    ASSERT_TRUE(p.vueProposition) << "listening forces the proposal view";
+
+    // The bar sits below title, summary and status: at content y + 14 + 30 + 6 + 30 + 8 + 34.
+    const int y = p.zoneContenu.getY() + 122 + 5;
+    const int x0 = p.zoneContenu.getX() + 20, W = p.zoneContenu.getWidth() - 40;
+    auto img = image();
+    const auto gauche = img.getPixelAt(x0 + W / 4, y);
+    const auto droite = img.getPixelAt(x0 + W * 3 / 4, y);
+    EXPECT_TRUE(fabrique::proche(droite, quendril::traitControle)) << "the unfilled part is the track";
+    EXPECT_FALSE(fabrique::proche(gauche, quendril::traitControle));
+    EXPECT_GT(gauche.getBlue(), 150) << "the filled part carries the accent";
+    // No table while listening, even with rows.
+    EXPECT_EQ(pixels::compter(img, p.zoneContenu.withTrimmedTop(180).withTrimmedBottom(60), C::warn, CARTE), 0);
+
+    forcer(chef, Phase::PropositionPrete, 0.0f, 4);
+    p.rafraichir();
+    img = image();
+    EXPECT_FALSE(fabrique::proche(img.getPixelAt(x0 + W * 3 / 4, y), quendril::traitControle));
+    // The changes: amber for the cuts, green for the raises.
+    EXPECT_GT(pixels::compter(img, p.zoneContenu, C::warn, CARTE), 10);
+    EXPECT_GT(pixels::compter(img, p.zoneContenu, C::ok, CARTE), 10);
+    chef.etatAffiche = {};
+}
+
+TEST_F(PageMixAuto, EchecEnRougeEtNoticeDApplication)
+{
+    auto& p = *panneau;
+    auto& chef = *banc.processeur.chefMix;
+    forcer(chef, Phase::Repos);
+    chef.etatAffiche.echoue = true;
+    chef.etatAffiche.texteEtat = quendril::utf8("Échec : Tirvane Mix ne répond pas.");
+    p.vueProposition = true;
+    p.rafraichir();
+    const juce::Rectangle<int> statut(p.zoneContenu.getX() + 20, p.zoneContenu.getY() + 88, 300, 34);
+    EXPECT_GT(pixels::compter(image(), statut, C::bad, CARTE), 20);
+
+    forcer(chef, Phase::Equilibre);
+    p.rafraichir();
+    const auto notice = statut.translated(0, 34);
+    const auto img = image();
+    EXPECT_GT(pixels::compter(img, notice, C::texte3, CARTE), 20) << "the application notice";
+    EXPECT_TRUE(p.boutonArreter.isVisible());
+    chef.etatAffiche = {};
+}
