@@ -159,7 +159,6 @@ void ChefMix::annuler()
         return;
     if (p == Phase::PropositionPrete)
     {
-        perdusPlacer = 0;
         etapeAnnuler();
         signaler();
         return;
@@ -170,7 +169,10 @@ void ChefMix::annuler()
 void ChefMix::etapeAnnuler()
 {
     hote.annulerGainSortie();
-    const int perdus = perdusPlacer + renvoyer(originaux);
+    // In Fini the before-snapshot just sent begins with these very values:
+    // one that could not go back is counted once.
+    const int perdusOriginaux = renvoyer(originaux);
+    const int perdus = etatAffiche.phase == Phase::Fini ? perdusPlacer : perdusOriginaux;
     originaux.clear();
     appliques.clear();
     etatAffiche.phase = Phase::Repos;
