@@ -20,10 +20,12 @@ using Phase = ChefMix::Phase;
 
 inline juce::String utf8(const char* texte) { return juce::String::fromUTF8(texte); }
 
-// Every sibling's raw values and every fader, as the host holds them.
+// Every sibling's raw values and every fader, as the host holds them. Raw
+// values are compared at the precision the conductor carries them in (a
+// float): a sibling's 0.4 goes back as the nearest float.
 struct Table
 {
-    std::map<std::pair<std::string, std::string>, double> valeurs; // (sibling, id) -> raw value
+    std::map<std::pair<std::string, std::string>, float> valeurs; // (sibling, id) -> raw value
     std::map<int, int> faders;                                     // track id -> position
 
     bool operator==(const Table& autre) const { return valeurs == autre.valeurs && faders == autre.faders; }
@@ -73,7 +75,7 @@ struct SessionEcoute
         for (const auto& f : s.freres)
             if (f.get() != sauf)
                 for (const auto& p : f->parametres)
-                    t.valeurs[{ nomDe(*f), p.id.toStdString() }] = p.brut;
+                    t.valeurs[{ nomDe(*f), p.id.toStdString() }] = (float) p.brut;
         for (const auto& p : s.console.pistes)
             t.faders[p.id] = p.valeur;
         return t;
