@@ -4,7 +4,8 @@
 //    never answers, so that every tick reads the registry for its answer:
 //    median and 99th percentile of one tick (target: p99 under 0.5 ms, the
 //    tick shares the host's message thread with the window's painting).
-//    The same on the studio's in-process network, for comparison.
+//    The same on the studio's in-process network, for comparison; and the
+//    cost of reading one raw value (brut), printed.
 // 2. The studio with 12 tracks playing: seconds of studio time simulated per
 //    second of CPU (printed; no target yet).
 
@@ -118,6 +119,14 @@ bool tickSurLeVraiServeur(Durees& durees)
     }
     for (auto& f : freres)
         f->arreter();
+
+    // One raw value of one sibling, as the proposal and the rounds read them.
+    const double debut = microsecondes();
+    constexpr int LECTURES = 20000;
+    float somme = 0.0f;
+    for (int i = 0; i < LECTURES; ++i)
+        somme += chef.brut(2 + i % FRERES, "param" + juce::String(i % PARAMETRES), 0.0f);
+    std::printf("brut() sur le vrai serveur : %.2f µs par lecture (somme %.1f)\n", (microsecondes() - debut) / LECTURES, somme);
     return true;
 }
 

@@ -23,16 +23,13 @@ void ChefMix::signaler()
 
 float ChefMix::brut(int numero, const juce::String& parametre, float defaut) const
 {
-    for (const auto& instance : reseau.instances())
-    {
-        if (instance.numero != numero)
-            continue;
-        if (const auto* liste = instance.parametres.getArray())
-            for (const auto& descripteur : *liste)
-                if (descripteur.getProperty("id", {}).toString() == parametre && descripteur.hasProperty("brut"))
-                    return (float) (double) descripteur.getProperty("brut", {});
+    const auto instance = reseau.instance(numero);
+    if (! instance)
         return defaut;
-    }
+    if (const auto* liste = instance->parametres.getArray())
+        for (const auto& descripteur : *liste)
+            if (descripteur.getProperty("id", {}).toString() == parametre && descripteur.hasProperty("brut"))
+                return (float) (double) descripteur.getProperty("brut", {});
     return defaut;
 }
 

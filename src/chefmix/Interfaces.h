@@ -11,6 +11,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 // The published measurements as the conductor copies them, under the
@@ -60,6 +61,16 @@ public:
 
     // Copies of the listed peers, by ascending number.
     virtual std::vector<tirvane::reseau::Instance> instances() const = 0;
+    // A copy of the listed peer with this number, none when it is not
+    // listed. The conductor reads one sibling's values many times a tick;
+    // copying the whole registry for each is what this spares.
+    virtual std::optional<tirvane::reseau::Instance> instance(int numero) const
+    {
+        for (auto& i : instances())
+            if (i.numero == numero)
+                return i;
+        return std::nullopt;
+    }
     // One message to one peer; nothing when there is none.
     virtual void envoyer(int numero, const juce::var& message) = 0;
     // {"type": "regler", "parametre": parametre, "brut": valeur}.

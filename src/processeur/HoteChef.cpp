@@ -28,6 +28,8 @@ const tirvane::Horloge& HoteProcesseur::horloge() const { return processeur.horl
 
 std::vector<tirvane::reseau::Instance> ReseauChef::instances() const { return serveur.instances(); }
 
+std::optional<tirvane::reseau::Instance> ReseauChef::instance(int numero) const { return serveur.instance(numero); }
+
 void ReseauChef::envoyer(int numero, const juce::var& message) { serveur.envoyer(numero, message); }
 
 void ReseauChef::reglerBrut(int numero, const juce::String& parametre, float valeur)

@@ -35,6 +35,7 @@ public:
     explicit ReseauChef(tirvane::reseau::Chef& chef) : serveur(chef) {}
 
     std::vector<tirvane::reseau::Instance> instances() const override;
+    std::optional<tirvane::reseau::Instance> instance(int numero) const override;
     void envoyer(int numero, const juce::var& message) override;
     void reglerBrut(int numero, const juce::String& parametre, float valeur) override;
     bool vider(double delaiMaxMs) override;

@@ -259,6 +259,14 @@ std::vector<Chef::Instance> Chef::instances() const
     return liste;
 }
 
+std::optional<Chef::Instance> Chef::instance(int numero) const
+{
+    for (const auto& [client, i] : registre)
+        if (i.numero == numero && i.plugin.isNotEmpty())
+            return i;
+    return std::nullopt;
+}
+
 void Chef::envoyer(int numero, const juce::var& message)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     // Copies of the peers that introduced themselves with a product name,
     // by ascending number. Message thread.
     std::vector<Instance> instances() const;
+    // A copy of the listed peer with this number, none when it is not
+    // listed. Message thread.
+    std::optional<Instance> instance(int numero) const;
 
     // One message to the peer with this number; nothing when there is none.
     // Never waits on the peer. Message thread.

@@ -110,6 +110,9 @@ TEST(ChefProcesseur, UneRequeteTraverseLeVraiServeurEtSaSuiteTourne)
     ASSERT_TRUE(frere.connecter(banc.p->serveur->port));
     ASSERT_TRUE(essai::attendreQue([&] { return banc.p->serveur->instances().size() == 2; }));
     const int numero = banc.p->serveur->instances()[1].numero;
+    ASSERT_TRUE(banc.p->serveur->instance(numero).has_value());
+    EXPECT_EQ(banc.p->serveur->instance(numero)->plugin, "Nuvorel");
+    EXPECT_FALSE(banc.p->serveur->instance(numero + 1).has_value());
     chef.envoyerValeurs({ { numero, "volume", -4.5f }, { 0, "volume", 1.0f } });
     ASSERT_TRUE(essai::attendreQue([&] { return chef.brut(numero, "volume", 0.0f) == -4.5f; }));
     EXPECT_EQ(frere.reglagesAppliques(), 1);

@@ -16,6 +16,7 @@ TEST(ReseauStudio, NumerosAuPremierMessageEtListeParNumero)
     const int anonyme = r.connecter();
     const int b = r.connecter();
     EXPECT_EQ(r.recevoir(anonyme, objet({ { "type", "mesures" } })), 1); // numbered, not listed
+    EXPECT_FALSE(r.instance(1).has_value());
     EXPECT_EQ(r.recevoir(b, studio::bonjour("Resquin", "plugin", "Basse")), 2);
     EXPECT_EQ(r.brancher(studio::bonjourCompagnon()), 3);
     auto liste = r.instances();
@@ -27,8 +28,11 @@ TEST(ReseauStudio, NumerosAuPremierMessageEtListeParNumero)
     ASSERT_EQ(liste.size(), 3u);
     EXPECT_EQ(liste[0].plugin, "Nuvorel");
 
+    EXPECT_EQ(r.instance(1)->plugin, "Nuvorel");
+    EXPECT_FALSE(r.instance(5).has_value());
     r.debrancher(1);
     EXPECT_EQ(r.instances().size(), 2u);
+    EXPECT_FALSE(r.instance(1).has_value());
     EXPECT_EQ(r.recevoir(anonyme, objet({ { "type", "mesures" } })), 0);
     EXPECT_EQ(r.brancher(studio::bonjour("Nuvorel", "plugin", "Kick")), 4); // never reused
 }

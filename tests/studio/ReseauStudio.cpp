@@ -49,6 +49,14 @@ std::vector<Instance> Reseau::instances() const
     return liste;
 }
 
+std::optional<Instance> Reseau::instance(int numero) const
+{
+    const auto* c = parNumero(numero);
+    if (c == nullptr || c->instance.plugin.isEmpty())
+        return std::nullopt;
+    return c->instance;
+}
+
 void Reseau::envoyer(int numero, const juce::var& message)
 {
     if (parNumero(numero) == nullptr)

@@ -26,6 +26,7 @@ public:
 
     // ---- The conductor's side.
     std::vector<tirvane::reseau::Instance> instances() const override;
+    std::optional<tirvane::reseau::Instance> instance(int numero) const override;
     void envoyer(int numero, const juce::var& message) override;
     void reglerBrut(int numero, const juce::String& parametre, float valeur) override;
 
