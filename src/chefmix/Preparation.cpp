@@ -56,11 +56,6 @@ Famille familleSelonSpectre(Famille devinee, const tirvane::Mesures& solo)
     return Famille::Autre;
 }
 
-} // namespace chefmix
-
-namespace chefmix
-{
-
 EqPiste eqLue(const Registre& registre, int numero)
 {
     const auto lue = [&registre, numero](const char* id, float defaut) { return valeurLue(registre, numero, id, defaut); };

@@ -1,6 +1,7 @@
 // Stereo placement of the tracks that carry a volume-and-EQ sibling:
 // by group, the loudest first, alternating right and left.
 
+#include "NomDuCas.h"
 #include "PropositionStudio.h"
 #include "chefmix/Proposition.h"
 
@@ -19,11 +20,6 @@ struct CasPans
     std::vector<Candidat> candidats;
     std::vector<std::pair<int, float>> attendus; // (track, pan) in placing order
 };
-
-std::ostream& operator<<(std::ostream& os, const CasPans& c)
-{
-    return os << c.nom;
-}
 
 std::vector<Candidat> groupe(Famille f, std::vector<std::pair<int, double>> pistesEtNiveaux)
 {
@@ -83,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ensemble({ groupe(Famille::Effets, { { 1, -10 } }), groupe(Famille::Choeurs, { { 2, -10 } }),
                              groupe(Famille::Autre, { { 3, -10 }, { 4, -12 } }), groupe(Famille::Charley, { { 5, -10 }, { 6, -9 } }) }),
                   { { 6, 35 }, { 5, -35 }, { 4, 40 }, { 2, 60 }, { 1, 50 } } }),
-    [](const testing::TestParamInfo<CasPans>& cas) { return std::string(cas.param.nom); });
+    NomDuCas());
 
 TEST(Pans, SuffixeArrondiAuPlusProche)
 {

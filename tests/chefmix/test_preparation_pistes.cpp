@@ -2,6 +2,7 @@
 // solo's zones or chosen in the sibling's menu, the sibling's EQ read where
 // the engine models it, and the gain ranges.
 
+#include "NomDuCas.h"
 #include "PropositionStudio.h"
 #include "chefmix/Proposition.h"
 
@@ -28,11 +29,6 @@ struct CasSpectre
     Zones z;
     Famille attendue;
 };
-
-std::ostream& operator<<(std::ostream& os, const CasSpectre& c)
-{
-    return os << c.nom;
-}
 
 class FamilleSelonSpectre : public testing::TestWithParam<CasSpectre>
 {
@@ -61,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasSpectre { "ChaleyAvecAiguReste", Famille::Charley, zones(-40, -40, -14, -30), Famille::Charley },
         CasSpectre { "VoixJamaisVerifiee", Famille::Voix, zones(-2, -2, -40, -40), Famille::Voix },
         CasSpectre { "BusJamaisVerifie", Famille::BusSortie, zones(-2, -2, -40, -40), Famille::BusSortie }),
-    [](const testing::TestParamInfo<CasSpectre>& cas) { return std::string(cas.param.nom); });
+    NomDuCas());
 
 TEST(FamilleSelonSpectre, SoloSansZonesGardeLeNom)
 {
@@ -83,11 +79,6 @@ struct CasMenu
     Famille attendue;
     bool forcee;
 };
-
-std::ostream& operator<<(std::ostream& os, const CasMenu& c)
-{
-    return os << c.nom;
-}
 
 class MenuInstrument : public testing::TestWithParam<CasMenu>
 {
@@ -123,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, MenuInstrument,
                                          CasMenu { "TreizeRien", 13, Famille::Charley, false },
                                          CasMenu { "NegatifRien", -1, Famille::Charley, false },
                                          CasMenu { "NonPublieRien", NAN_, Famille::Charley, false }),
-                         [](const testing::TestParamInfo<CasMenu>& cas) { return std::string(cas.param.nom); });
+                         NomDuCas());
 
 TEST(MenuInstrument, LeNomCompletDeSonPluginDonneLaFamille)
 {
