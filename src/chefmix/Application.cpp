@@ -1,6 +1,5 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/Identifiants.h"
-#include "chefmix/Retours.h"
 
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
@@ -79,7 +78,6 @@ void ChefMix::ecouterApres()
         sauver(instantaneAvant, numero, chefmix::ids::splinor());
     envoisApplication.clear();
     valeursNonSauvees = 0;
-    perdusPlacer = 0;
 
     startTimer(50);
     etatAffiche.phase = Phase::EcouteApres;
@@ -175,7 +173,7 @@ void ChefMix::placer(bool apres)
 
 ChefMix::Placement ChefMix::placerCote(bool apres)
 {
-    perdusPlacer = renvoyer(apres ? instantaneApres : instantaneAvant);
+    renvoyer(apres ? instantaneApres : instantaneAvant);
     hote.annulerGainSortie();
 
     juce::Array<juce::var> faders;
@@ -207,5 +205,5 @@ void ChefMix::basculer(bool apres)
     etatAffiche.echoue = false;
     etatAffiche.texteEtat = juce::String::fromUTF8(apres ? "Tu entends l'APRÈS (la proposition)."
                                                          : "Tu entends l'AVANT (ton mix d'origine).")
-                            + chefmix::nonRemis(perdusPlacer);
+                            + avertirPerdues();
 }

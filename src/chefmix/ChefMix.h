@@ -220,11 +220,13 @@ private:
     void surFaders(const juce::var& reponse);
     bool ecoutesEnCours();
     void finirEcoute();
-    // Sends a list of values; returns how many valid ones could not reach
-    // their sibling (it left: numbers are never given again).
-    int renvoyer(const std::vector<Valeur>& valeurs);
-    // Valid values of the last placed side that could not reach their sibling.
-    int perdusPlacer = 0;
+    // Sends a list of values; a valid one whose sibling left (numbers are
+    // never given again) is noted in valeursPerdues instead.
+    void renvoyer(const std::vector<Valeur>& valeurs);
+    // Values of this run that could not be put back or in place, each once;
+    // every end of the run says how many.
+    std::set<std::pair<int, juce::String>> valeursPerdues;
+    juce::String avertirPerdues() const;
     // At destruction: a run under way writes back what it changed, and the
     // network gets a bounded moment to send it.
     void rendreALaFermeture();

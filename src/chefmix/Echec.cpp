@@ -24,22 +24,25 @@ bool auRepos(Phase p) { return p == Phase::Repos || p == Phase::PropositionPrete
 constexpr double VIDAGE_FERMETURE_MS = 500.0;
 } // namespace
 
-int ChefMix::renvoyer(const std::vector<Valeur>& valeurs)
+void ChefMix::renvoyer(const std::vector<Valeur>& valeurs)
 {
     std::set<int> presents;
     for (const auto& instance : reseau.instances())
         presents.insert(instance.numero);
-    int perdus = 0;
     for (const auto& v : valeurs)
     {
         if (! v.valide())
             continue;
         if (presents.count(v.numero) == 0)
-            ++perdus;
+            valeursPerdues.insert({ v.numero, v.parametre });
         else
             reseau.reglerBrut(v.numero, v.parametre, v.valeur);
     }
-    return perdus;
+}
+
+juce::String ChefMix::avertirPerdues() const
+{
+    return chefmix::nonRemis((int) valeursPerdues.size());
 }
 
 void ChefMix::echec(const juce::String& texte)
@@ -65,10 +68,9 @@ void ChefMix::echec(const juce::String& texte)
     }
 
     etatAffiche.phase = Phase::Repos;
-    int perdus = 0;
     if (enApplication(p))
     {
-        perdus += renvoyer(instantaneAvant);
+        renvoyer(instantaneAvant);
         if (fadersBouges)
             etatAffiche.texteEtat += juce::String::fromUTF8(
                 " Tes plugins sont revenus comme avant ; pour les faders, Cmd+Z dans ton logiciel.");
@@ -82,13 +84,13 @@ void ChefMix::echec(const juce::String& texte)
         const int numeroCompagnon = compagnon();
         if (enEcoute(p) && numeroCompagnon != 0)
             reseau.envoyer(numeroCompagnon, tirvane::reseau::objet({ { cat::CLE_TYPE, cat::SOLOS_OFF } }));
-        perdus += renvoyer(masterSauve);
+        renvoyer(masterSauve);
         masterSauve.clear();
-        perdus += renvoyer(originaux);
+        renvoyer(originaux);
     }
     originaux.clear();
     appliques.clear();
-    etatAffiche.texteEtat += chefmix::nonRemis(perdus);
+    etatAffiche.texteEtat += avertirPerdues();
     signaler();
 }
 
@@ -148,7 +150,7 @@ void ChefMix::etapeGarder()
     etatAffiche.echoue = false;
     etatAffiche.texteEtat = juce::String::fromUTF8(
         "C'est gardé : tes Nuvorel, tes Resquin, ton master et tes faders restent sur la proposition.");
-    etatAffiche.texteEtat += chefmix::nonRemis(perdusPlacer);
+    etatAffiche.texteEtat += avertirPerdues();
     stopTimer();
 }
 
@@ -159,7 +161,6 @@ void ChefMix::annuler()
         return;
     if (p == Phase::PropositionPrete)
     {
-        perdusPlacer = 0;
         etapeAnnuler();
         signaler();
         return;
@@ -170,7 +171,7 @@ void ChefMix::annuler()
 void ChefMix::etapeAnnuler()
 {
     hote.annulerGainSortie();
-    const int perdus = perdusPlacer + renvoyer(originaux);
+    renvoyer(originaux);
     originaux.clear();
     appliques.clear();
     etatAffiche.phase = Phase::Repos;
@@ -178,9 +179,9 @@ void ChefMix::etapeAnnuler()
     etatAffiche.lignes.clear();
     etatAffiche.journal.clear();
     // Said only when every changed value went back.
-    etatAffiche.texteEtat = perdus == 0 ? juce::String::fromUTF8("Annulé : ton mix est exactement comme avant.")
-                                        : juce::String::fromUTF8("Annulé, mais pas tout à fait comme avant.")
-                                              + chefmix::nonRemis(perdus);
+    etatAffiche.texteEtat = valeursPerdues.empty()
+                                ? juce::String::fromUTF8("Annulé : ton mix est exactement comme avant.")
+                                : juce::String::fromUTF8("Annulé, mais pas tout à fait comme avant.") + avertirPerdues();
     stopTimer();
 }
 

@@ -101,7 +101,9 @@ void ChefMix::demarrerEcoute()
         return;
     }
 
-    // What an earlier run left on the tracks goes back first.
+    // What an earlier run left on the tracks goes back first; what cannot,
+    // this run will say.
+    valeursPerdues.clear();
     if (! originaux.empty())
     {
         renvoyer(originaux);

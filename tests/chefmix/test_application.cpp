@@ -1,0 +1,294 @@
+// Applying a proposal: what is saved first, what is sent and in which
+// order, the fader request and its answer, the after-snapshot that holds
+// exactly what went out, and the before/after switch.
+
+#include "FreresAuStudio.h"
+#include "chefmix/Identifiants.h"
+#include "pairs/ReponseCompagnon.h"
+
+#include <gtest/gtest.h>
+
+namespace cat = tirvane::reseau::catalogue;
+using Phase = ChefMix::Phase;
+using freres::utf8;
+using tirvane::reseau::objet;
+
+namespace
+{
+// Every id of a list at one value.
+juce::var publies(const juce::StringArray& ids, double valeur, const juce::String& sauf = {})
+{
+    juce::Array<juce::var> d;
+    for (const auto& id : ids)
+        d.add(id == sauf ? studio::descripteurSansBrut(id) : studio::descripteur(id, valeur));
+    return d;
+}
+
+ChefMix::Ligne fader(int piste, const char* plugin, int valeur, double avant, double apres)
+{
+    ChefMix::Ligne l;
+    l.piste = piste;
+    l.plugin = plugin;
+    l.valeur = valeur;
+    l.avant = avant;
+    l.apres = apres;
+    return l;
+}
+
+// A proposal ready to apply: a vocal track sibling (its pan never
+// published), a gate in its listening role, a master EQ with the user's own
+// 1 kHz bell, a multiband, a track fader and the output fader.
+struct Application : testing::Test
+{
+    studio::Banc banc;
+    ChefMix& chef = *banc.chef;
+    int compagnon = banc.reseau.brancher(studio::bonjourCompagnon());
+    int voix = freres::brancher(banc, cat::NUVOREL, "Lead Vocal", publies(chefmix::ids::liste(chefmix::ids::NUVOREL), 0.0, "pan"));
+    int gate = freres::brancher(banc, cat::GATREL, "Lead Vocal", freres::carte({ { "seuil", -40 }, { "mix", 0 } }));
+    int eqMaster = freres::brancher(banc, cat::NUVOREL, "Stereo Out",
+                                    freres::avec(freres::avec(publies(chefmix::ids::liste(chefmix::ids::NUVOREL_MASTER), 0.0),
+                                                              "cloche2Freq", 1000.0),
+                                                 "cloche2Gain", 3.0));
+    int multibande = freres::brancher(banc, cat::SPLINOR, "Stereo Out", publies(chefmix::ids::splinor(), 1.0));
+
+    Application()
+    {
+        chef.associations = { { 0, voix } };
+        chef.idNuvorelMaster = eqMaster;
+        chef.splinorsARegler = { multibande };
+        // The gate's mix was 100 before its listening role.
+        chef.originaux = { { gate, "mix", 100.0f } };
+        chef.appliques = { { gate, "mix", 0.0f } };
+
+        ChefMix::Ligne piste;
+        piste.piste = 11;
+        piste.plugin = cat::NUVOREL;
+        piste.idNuvorel = voix;
+        piste.avant = 0.0;
+        piste.apres = -2.5;
+        piste.eqPresent = true;
+        piste.eq.coupeBas = 0.0;
+        piste.eq.boue = -1.5;
+        piste.eq.presence = 2.0;
+        piste.eq.air = 1.0;
+        piste.compresseur = true;
+        piste.compSeuil = -20.0f;
+        piste.compRatio = 3.0f;
+        piste.compAttaque = 15.0f;
+        piste.compRelache = 150.0f;
+        piste.compGain = 4.0f;
+        piste.pan = 30.0f;
+        ChefMix::Ligne gatrel;
+        gatrel.piste = -1;
+        gatrel.plugin = cat::GATREL;
+        gatrel.idPlugin = gate;
+        gatrel.reglages = { { "seuil", -30.0f }, { "mix", 100.0f } };
+        ChefMix::Ligne splinor;
+        splinor.piste = -1;
+        splinor.plugin = cat::SPLINOR;
+        splinor.idPlugin = multibande;
+        splinor.reglages = { { "seuil1", -20.0f } };
+        chef.etatAffiche.lignes = { piste, fader(12, "fader", 700, -6.0, -4.0), fader(13, "sortie", 900, -1.0, -2.0), gatrel, splinor };
+        chef.etatAffiche.phase = Phase::PropositionPrete;
+    }
+
+    // The companion answers its last request; `resultats` for "faders".
+    void repondre(juce::Array<juce::var> resultats = {})
+    {
+        const auto requete = banc.reseau.envoisA(compagnon).back();
+        pairs::Issue issue;
+        issue.resultats = resultats;
+        banc.reseau.recevoir(banc.reseau.connexionDe(compagnon), pairs::reponseCompagnon(requete, {}, issue));
+        banc.tick();
+    }
+
+    std::vector<std::string> faders(const juce::var& requete) const
+    {
+        std::vector<std::string> liste;
+        for (const auto& r : *requete[cat::CLE_REGLAGES].getArray())
+            liste.push_back(juce::JSON::toString(r, true).toStdString());
+        return liste;
+    }
+
+    void appliquer()
+    {
+        chef.ecouterApres();
+        repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
+                   objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+        banc.reseau.oublierEnvois();
+    }
+};
+} // namespace
+
+TEST_F(Application, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
+{
+    chef.ecouterApres();
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::EcouteApres);
+    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Je règle tes Nuvorel et tes faders…"));
+    EXPECT_TRUE(chef.minuterieActive());
+
+    // The value from before the listening role comes first and wins.
+    ASSERT_FALSE(chef.instantaneAvant.empty());
+    EXPECT_EQ(freres::texte({ chef.instantaneAvant[0] }), juce::String(gate).toStdString() + ":mix=100");
+    EXPECT_TRUE(ChefMix::tient(chef.instantaneAvant, gate, "seuil"));
+    EXPECT_FALSE(ChefMix::tient(chef.instantaneAvant, voix, "pan")); // never published
+    EXPECT_TRUE(ChefMix::tient(chef.instantaneAvant, multibande, "bypass4"));
+    EXPECT_EQ(chef.instantaneAvant.size(), 1u + 25u + 1u + 13u + 31u);
+
+    // The pan that could not be saved is not sent; the multiband waits for
+    // its own round.
+    EXPECT_EQ(freres::envois(banc, voix),
+              "volume=-2.5 coupeBas=20 penteBas=1 cloche1Freq=300 cloche1Q=1.2 cloche1Dyn=0 cloche2Dyn=0 cloche1Gain=-1.5 "
+              "cloche2Freq=3500 cloche2Q=1 cloche2Gain=2 aiguFreq=10000 aiguGain=1 compRatio=3 compAttaque=15 "
+              "compRelache=150 compSeuil=-20 compGain=0 compMix=100 compActif=1");
+    EXPECT_EQ(freres::envois(banc, gate), "seuil=-30 mix=100");
+    EXPECT_EQ(freres::envois(banc, multibande), "");
+    EXPECT_EQ(freres::envois(banc, eqMaster), "");
+    EXPECT_EQ(chef.etatAffiche.lignes[0].compGain, 0.0f);
+    EXPECT_EQ(chef.valeursNonSauvees, 1);
+
+    // The faders go last, in row order, with 30 s + 4 s per fader.
+    const auto requete = banc.reseau.envoisA(compagnon).back();
+    EXPECT_EQ(requete[cat::CLE_TYPE].toString(), cat::FADERS);
+    EXPECT_EQ(faders(requete), (std::vector<std::string> { "{\"piste\": 12, \"db\": -4.0}", "{\"piste\": 13, \"db\": -2.0}" }));
+    EXPECT_DOUBLE_EQ(chef.echeanceReponse - banc.maintenant(), 38000.0);
+    EXPECT_FALSE(chef.fadersBouges);
+
+    // The companion's answer: a reported level is taken, a missing one
+    // keeps the proposal's; then the application ends.
+    repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
+               objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+    const auto& lignes = chef.etatAffiche.lignes;
+    EXPECT_EQ(lignes[1].valeurApres, 750);
+    EXPECT_DOUBLE_EQ(lignes[1].apres, -4.1);
+    EXPECT_EQ(lignes[2].valeurApres, 880);
+    EXPECT_DOUBLE_EQ(lignes[2].apres, -2.0);
+    EXPECT_TRUE(chef.fadersBouges);
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
+    EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
+    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule."));
+    EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
+              utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
+                   "la remettre."));
+}
+
+TEST_F(Application, LApresNeTientQueCeQuiAEteEnvoye)
+{
+    appliquer();
+    // The before-snapshot, entry for entry, with the last value sent over
+    // each: nothing the application only read is recorded.
+    const auto& avant = chef.instantaneAvant;
+    const auto& apres = chef.instantaneApres;
+    ASSERT_EQ(apres.size(), avant.size());
+    for (std::size_t k = 0; k < avant.size(); ++k)
+    {
+        EXPECT_EQ(apres[k].numero, avant[k].numero);
+        EXPECT_EQ(apres[k].parametre, avant[k].parametre);
+        float attendu = avant[k].valeur;
+        for (const auto& e : chef.envoisApplication)
+            if (e.numero == avant[k].numero && e.parametre == avant[k].parametre)
+                attendu = e.valeur;
+        EXPECT_EQ(apres[k].valeur, attendu) << freres::texte({ apres[k] });
+    }
+    // The user's master bell stays at 1 kHz on both sides; the gate's mix,
+    // set for the listening and then by its row, ends on the row's value.
+    const auto valeur = [&](int numero, const char* id) {
+        for (const auto& v : apres)
+            if (v.numero == numero && v.parametre == id)
+                return v.valeur;
+        return -999.0f;
+    };
+    EXPECT_EQ(valeur(eqMaster, "cloche2Freq"), 1000.0f);
+    EXPECT_EQ(valeur(eqMaster, "cloche2Gain"), 3.0f);
+    EXPECT_EQ(valeur(gate, "mix"), 100.0f);
+    EXPECT_EQ(valeur(gate, "seuil"), -30.0f);
+}
+
+TEST_F(Application, AvantEtApresBasculentExactement)
+{
+    appliquer();
+    for (int tour = 0; tour < 3; ++tour)
+    {
+        chef.placer(false);
+        EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Retour à l'avant…"));
+        auto requete = banc.reseau.envoisA(compagnon).back();
+        EXPECT_EQ(faders(requete), (std::vector<std::string> { "{\"piste\": 12, \"valeur\": 700, \"db\": -6.0}",
+                                                               "{\"piste\": 13, \"valeur\": 900, \"db\": -1.0}" }));
+        EXPECT_DOUBLE_EQ(chef.echeanceReponse - banc.maintenant(), 36000.0);
+        repondre();
+        EXPECT_FALSE(chef.etatAffiche.propositionEnPlace);
+        EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'AVANT (ton mix d'origine)."));
+
+        chef.ecouterApres();
+        requete = banc.reseau.envoisA(compagnon).back();
+        EXPECT_EQ(faders(requete), (std::vector<std::string> { "{\"piste\": 12, \"valeur\": 750, \"db\": -4.1}",
+                                                               "{\"piste\": 13, \"valeur\": 880, \"db\": -2.0}" }));
+        repondre();
+        EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
+        EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS (la proposition)."));
+    }
+    // Each side sent its whole snapshot, in order, every time.
+    std::string attendu;
+    for (int tour = 0; tour < 3; ++tour)
+        for (const auto* cote : { &chef.instantaneAvant, &chef.instantaneApres })
+            for (const auto& v : *cote)
+                attendu += std::to_string(v.numero) + ":" + v.parametre.toStdString() + "=" + juce::String(v.valeur).toStdString() + " ";
+    std::string envoye;
+    for (const auto& e : banc.reseau.envois())
+        if (e.message[cat::CLE_TYPE].toString() == cat::REGLER)
+            envoye += std::to_string(e.numero) + ":" + e.message[cat::CLE_PARAMETRE].toString().toStdString() + "="
+                      + juce::String((double) e.message[cat::CLE_BRUT]).toStdString() + " ";
+    EXPECT_EQ(envoye, attendu);
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
+}
+
+TEST_F(Application, SansFaderNiChangementLApplicationFinitAussitot)
+{
+    chef.etatAffiche.lignes.erase(chef.etatAffiche.lignes.begin(), chef.etatAffiche.lignes.begin() + 3);
+    chef.etatAffiche.lignes.resize(1);
+    chef.etatAffiche.lignes[0].reglages.clear();
+    chef.appliques.clear();
+    chef.ecouterApres();
+    EXPECT_TRUE(banc.reseau.envois().empty());
+    EXPECT_TRUE(chef.fadersBouges);
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
+    EXPECT_EQ(freres::texte(chef.instantaneApres), freres::texte(chef.instantaneAvant));
+    // Switching with no fader to move needs no companion.
+    chef.placer(false);
+    EXPECT_FALSE(chef.etatAffiche.attenteReponse);
+    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'AVANT (ton mix d'origine)."));
+}
+
+TEST_F(Application, UnEchecEnComparaisonLaisseAnnulerPossible)
+{
+    appliquer();
+    chef.placer(false);
+    // The companion never confirms the faders.
+    banc.tickerJusqua([&] { return ! chef.etatAffiche.attenteReponse; }, 40000.0);
+    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tirvane Mix ne répond plus (placer-fait)."));
+    EXPECT_TRUE(chef.etatAffiche.echoue);
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
+    EXPECT_FALSE(chef.etatAffiche.propositionEnPlace);
+    EXPECT_FALSE(chef.instantaneAvant.empty());
+
+    // Keep would first put the after side back; cancel still works.
+    chef.annuler();
+    repondre();
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Repos);
+    EXPECT_FALSE(chef.etatAffiche.echoue);
+    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Annulé : ton mix est exactement comme avant."));
+}
+
+TEST_F(Application, UnFrerePartiEmpecheDeDireQueToutEstRevenu)
+{
+    appliquer();
+    banc.reseau.debrancher(gate);
+    chef.annuler();
+    repondre();
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Repos);
+    // Its two saved values could not go back.
+    EXPECT_EQ(chef.etatAffiche.texteEtat,
+              utf8("Annulé, mais pas tout à fait comme avant. Attention : 2 réglages n'ont pas pu être remis, leur plugin "
+                   "n'est plus branché."));
+    EXPECT_EQ(banc.reseau.perdus, 0);
+}
