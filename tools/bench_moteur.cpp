@@ -25,123 +25,193 @@ namespace
 
 constexpr int BLOC_HOTE = 1024;
 constexpr double SECONDES = 60.0;
-constexpr int REPETITIONS = 3;
+constexpr int REPETITIONS = 5;
 
 // The analysis thread's way: chunks from the ring, a publication every 80 ms.
 double mesurerMoteur(double fs, const std::vector<float>& g, const std::vector<float>& d, tirvane::Mesures& fin)
 {
-    double meilleur = 1e30;
-    for (int r = 0; r < REPETITIONS; ++r)
+    Virlonde moteur;
+    const double debut = outils::secondesCpu();
+    moteur.preparer(fs, 2);
+    const int parPublication = (int) (0.08 * fs);
+    int depuisPublication = 0;
+    for (std::size_t i = 0; i < g.size(); i += BLOC_HOTE)
     {
-        Virlonde moteur;
-        const double debut = outils::secondesCpu();
-        moteur.preparer(fs, 2);
-        const int parPublication = (int) (0.08 * fs);
-        int depuisPublication = 0;
-        for (std::size_t i = 0; i < g.size(); i += BLOC_HOTE)
+        const int n = (int) std::min<std::size_t>(BLOC_HOTE, g.size() - i);
+        moteur.ajouter(g.data() + i, d.data() + i, n);
+        depuisPublication += n;
+        if (depuisPublication >= parPublication)
         {
-            const int n = (int) std::min<std::size_t>(BLOC_HOTE, g.size() - i);
-            moteur.ajouter(g.data() + i, d.data() + i, n);
-            depuisPublication += n;
-            if (depuisPublication >= parPublication)
-            {
-                depuisPublication = 0;
-                fin = moteur.morceau();
-                const tirvane::Mesures live = moteur.direct();
-                (void) live;
-            }
+            depuisPublication = 0;
+            fin = moteur.morceau();
+            const tirvane::Mesures live = moteur.direct();
+            (void) live;
         }
-        fin = moteur.morceau();
-        meilleur = std::min(meilleur, outils::secondesCpu() - debut);
     }
-    return meilleur;
+    fin = moteur.morceau();
+    return outils::secondesCpu() - debut;
 }
 
 #ifdef AVEC_EBUR128
-double mesurerEbur128(double fs, const std::vector<float>& g, const std::vector<float>& d, double& integre,
-                      double& etendue, double& crete)
+struct Ebu
 {
+    double integre = 0, etendue = 0, crete = 0;
+};
+
+// complet: I, LRA, true peak, momentary and short-term, the last two read
+// at every publication as a meter would; otherwise I and LRA alone.
+double mesurerEbur128(double fs, const std::vector<float>& entrelace, bool complet, Ebu& r)
+{
+    const int modes = complet ? EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_M
+                                    | EBUR128_MODE_S
+                              : EBUR128_MODE_I | EBUR128_MODE_LRA;
+    const std::size_t trames = entrelace.size() / 2;
+    const double debut = outils::secondesCpu();
+    ebur128_state* etat = ebur128_init(2, (unsigned long) fs, modes);
+    const int parPublication = (int) (0.08 * fs);
+    int depuisPublication = 0;
+    double m = 0, s = 0;
+    for (std::size_t i = 0; i < trames; i += BLOC_HOTE)
+    {
+        const std::size_t n = std::min<std::size_t>(BLOC_HOTE, trames - i);
+        ebur128_add_frames_float(etat, entrelace.data() + 2 * i, n);
+        depuisPublication += (int) n;
+        if (complet && depuisPublication >= parPublication)
+        {
+            depuisPublication = 0;
+            ebur128_loudness_momentary(etat, &m);
+            ebur128_loudness_shortterm(etat, &s);
+        }
+    }
+    ebur128_loudness_global(etat, &r.integre);
+    ebur128_loudness_range(etat, &r.etendue);
+    if (complet)
+    {
+        double c0 = 0, c1 = 0;
+        ebur128_true_peak(etat, 0, &c0);
+        ebur128_true_peak(etat, 1, &c1);
+        r.crete = 20.0 * std::log10(std::max(c0, c1));
+    }
+    ebur128_destroy(&etat);
+    return outils::secondesCpu() - debut;
+}
+#endif
+
+// Least speed-up over libebur128, full and I+LRA, at one rate. At 44.1 kHz
+// the engine resamples to 48 kHz first and must still win clearly. At 48
+// and 96 kHz the floors are the best ratios the engine reached on the
+// development machine before its loops were reworked for speed (at 44.1 kHz
+// they were 2.09 and 0.36), so that work may cost those rates nothing.
+struct Cible
+{
+    double fs;
+    double complet;
+    double integreEtendue;
+};
+constexpr Cible CIBLES[] = { { 44100.0, 4.0, 1.5 }, { 48000.0, 4.33, 0.67 }, { 96000.0, 3.39, 0.59 } };
+
+struct Ligne
+{
+    double moteur = 1e30, moteurSimple = 1e30, complet = 1e30, integreEtendue = 1e30;
+    tirvane::Mesures m;
+#ifdef AVEC_EBUR128
+    Ebu ebu;
+#endif
+};
+
+// Every contender on the same samples, runs interleaved so that a busy
+// moment of the machine hits them all alike; the best run of each counts.
+Ligne mesurerFrequence(double fs)
+{
+    std::vector<float> g, d;
+    essai::programme(fs, SECONDES, 7, g, d);
     std::vector<float> entrelace(g.size() * 2);
     for (std::size_t i = 0; i < g.size(); ++i)
     {
         entrelace[2 * i] = g[i];
         entrelace[2 * i + 1] = d[i];
     }
-    const int modes = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_M | EBUR128_MODE_S;
-    double meilleur = 1e30;
+    (void) entrelace;
+    const bool large = tirvane::vectoriel::largeDisponible();
+    Ligne l;
     for (int r = 0; r < REPETITIONS; ++r)
     {
-        const double debut = outils::secondesCpu();
-        ebur128_state* etat = ebur128_init(2, (unsigned long) fs, modes);
-        const int parPublication = (int) (0.08 * fs);
-        int depuisPublication = 0;
-        double m = 0, s = 0;
-        for (std::size_t i = 0; i < g.size(); i += BLOC_HOTE)
+        l.moteur = std::min(l.moteur, mesurerMoteur(fs, g, d, l.m));
+        if (large)
         {
-            const std::size_t n = std::min<std::size_t>(BLOC_HOTE, g.size() - i);
-            ebur128_add_frames_float(etat, entrelace.data() + 2 * i, n);
-            depuisPublication += (int) n;
-            if (depuisPublication >= parPublication)
-            {
-                depuisPublication = 0;
-                ebur128_loudness_momentary(etat, &m);
-                ebur128_loudness_shortterm(etat, &s);
-            }
+            // Without AVX2 (older x86-64, ARM) the engine runs its plain loops.
+            tirvane::Mesures simple;
+            tirvane::vectoriel::utiliserLarge(false);
+            l.moteurSimple = std::min(l.moteurSimple, mesurerMoteur(fs, g, d, simple));
+            tirvane::vectoriel::utiliserLarge(true);
         }
-        ebur128_loudness_global(etat, &integre);
-        ebur128_loudness_range(etat, &etendue);
-        double c0 = 0, c1 = 0;
-        ebur128_true_peak(etat, 0, &c0);
-        ebur128_true_peak(etat, 1, &c1);
-        crete = 20.0 * std::log10(std::max(c0, c1));
-        ebur128_destroy(&etat);
-        meilleur = std::min(meilleur, outils::secondesCpu() - debut);
-    }
-    return meilleur;
-}
-#endif
-
-void vitesse()
-{
-    std::printf("Engine speed: %g s of stereo programme, host blocks of %d, best of %d runs, one core\n",
-                SECONDES, BLOC_HOTE, REPETITIONS);
-    std::printf("Wide vector path (AVX2+FMA): %s\n\n", tirvane::vectoriel::largeDisponible() ? "yes" : "no");
-    std::printf("%9s | %14s %9s | %14s %9s | %7s | %22s | %22s\n", "rate Hz", "engine ms/s", "x real", "ebur128 ms/s",
-                "x real", "speedup", "integrated engine/ebu", "LRA engine/ebu");
-    for (double fs : { 44100.0, 48000.0, 96000.0 })
-    {
-        std::vector<float> g, d;
-        essai::programme(fs, SECONDES, 7, g, d);
-        tirvane::Mesures m;
-        const double tMoteur = mesurerMoteur(fs, g, d, m);
-        std::printf("%9.0f | %14.4f %9.0f |", fs, 1000.0 * tMoteur / SECONDES, SECONDES / tMoteur);
 #ifdef AVEC_EBUR128
-        double integre = 0, etendue = 0, crete = 0;
-        const double tEbu = mesurerEbur128(fs, g, d, integre, etendue, crete);
-        std::printf(" %14.4f %9.0f | %6.2fx | %10.3f / %9.3f | %10.3f / %9.3f\n", 1000.0 * tEbu / SECONDES,
-                    SECONDES / tEbu, tEbu / tMoteur, m.lufs, integre, m.lra, etendue);
-#else
-        std::printf(" (libebur128 not found)\n");
+        Ebu seul;
+        l.complet = std::min(l.complet, mesurerEbur128(fs, entrelace, true, l.ebu));
+        l.integreEtendue = std::min(l.integreEtendue, mesurerEbur128(fs, entrelace, false, seul));
 #endif
     }
+    if (! large)
+        l.moteurSimple = l.moteur;
+    return l;
 }
 
-// Without AVX2 (older x86-64, ARM) the engine runs its plain loops.
-void vitesseSansVecteurs()
+// Returns the number of targets missed.
+int vitesse()
 {
-    if (! tirvane::vectoriel::largeDisponible())
-        return;
-    tirvane::vectoriel::utiliserLarge(false);
-    std::printf("\nSame engine on its plain loops (a processor without AVX2):\n");
-    for (double fs : { 44100.0, 48000.0 })
+    const bool large = tirvane::vectoriel::largeDisponible();
+    std::printf("Engine speed against libebur128: %g s of stereo programme, host blocks of %d, best of %d "
+                "interleaved runs, thread CPU time (one core)\n",
+                SECONDES, BLOC_HOTE, REPETITIONS);
+    std::printf("engine: everything it measures (resampling, weighting, gates, LRA, true peak, spectra, stereo sums),"
+                " both records every 80 ms\n");
+    std::printf("ebu full: I, LRA, true peak, momentary and short-term (read every 80 ms); ebu I+LRA: integrated"
+                " loudness and range only\n");
+    std::printf("Wide vector path (AVX2+FMA): %s\n\n", large ? "yes" : "no, the plain loops are the engine's own");
+#ifndef AVEC_EBUR128
+    std::printf("libebur128 not found: engine figures only, targets not checked\n");
+#endif
+    std::printf("%8s | %10s %10s | %10s %10s | %13s %13s | %13s %13s | %9s %9s\n", "rate Hz", "engine", "plain",
+                "ebu full", "ebu I+LRA", "x full", "x I+LRA", "plain x full", "plain x I+LRA", "I diff", "LRA diff");
+    std::printf("%8s | %21s | %21s | %27s | %27s | %19s\n", "", "ms per s of audio", "ms per s of audio",
+                "engine speed-up (target)", "plain path speed-up", "engine - ebu (LU)");
+    int manques = 0;
+    std::string constats;
+    for (const Cible& c : CIBLES)
     {
-        std::vector<float> g, d;
-        essai::programme(fs, SECONDES, 7, g, d);
-        tirvane::Mesures m;
-        const double t = mesurerMoteur(fs, g, d, m);
-        std::printf("%9.0f | %14.4f %9.0f | integrated %.3f LUFS\n", fs, 1000.0 * t / SECONDES, SECONDES / t, m.lufs);
+        const Ligne l = mesurerFrequence(c.fs);
+        auto ms = [](double t) { return 1000.0 * t / SECONDES; };
+        std::printf("%8.0f | %10.4f %10.4f |", c.fs, ms(l.moteur), ms(l.moteurSimple));
+#ifdef AVEC_EBUR128
+        const double xComplet = l.complet / l.moteur, xIL = l.integreEtendue / l.moteur;
+        char cible[2][32];
+        std::snprintf(cible[0], sizeof cible[0], "%5.2f (%4.2f)", xComplet, c.complet);
+        std::snprintf(cible[1], sizeof cible[1], "%5.2f (%4.2f)", xIL, c.integreEtendue);
+        std::printf(" %10.4f %10.4f | %13s %13s | %13.2f %13.2f | %9.5f %9.5f\n", ms(l.complet), ms(l.integreEtendue),
+                    cible[0], cible[1], l.complet / l.moteurSimple, l.integreEtendue / l.moteurSimple,
+                    l.m.lufs - l.ebu.integre, l.m.lra - l.ebu.etendue);
+        auto verifier = [&](double x, double seuil, const char* quoi) {
+            if (x >= seuil)
+                return;
+            ++manques;
+            char ligne[200];
+            std::snprintf(ligne, sizeof ligne, "TARGET MISSED at %.0f Hz: the engine is %.2f times as fast as %s, "
+                                               "it must be at least %.2f\n",
+                          c.fs, x, quoi, seuil);
+            constats += ligne;
+        };
+        verifier(xComplet, c.complet, "libebur128 full (I, LRA, true peak, M, S)");
+        verifier(xIL, c.integreEtendue, "libebur128 I+LRA");
+#else
+        std::printf("\n");
+#endif
     }
-    tirvane::vectoriel::utiliserLarge(true);
+    std::printf("\n%s", constats.empty() ? "" : constats.c_str());
+#ifdef AVEC_EBUR128
+    if (manques == 0)
+        std::printf("Every speed target met.\n");
+#endif
+    return manques;
 }
 
 // The plain walk that the incremental gates replace.
@@ -211,9 +281,8 @@ int main(int argc, char** argv)
 {
     // "--vitesse" alone skips the long pieces (four hours of audio to feed).
     const bool vitesseSeule = argc > 1 && std::string(argv[1]) == "--vitesse";
-    vitesse();
-    vitesseSansVecteurs();
+    const int manques = vitesse();
     if (! vitesseSeule)
         coutMorceau();
-    return 0;
+    return manques == 0 ? 0 : 1;
 }

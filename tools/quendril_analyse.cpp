@@ -7,6 +7,7 @@
 #include "analyse/Verdicts.h"
 #include "outils/Image.h"
 #include "outils/Rapport.h"
+#include "processeur/FilReference.h"
 #include "processeur/VirlondeProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -55,29 +56,28 @@ juce::AudioBuffer<float> signalDeTest(double frequence)
 
 // Where the audio comes from: a file, read block by block as a host streams
 // it (a long file never sits whole in memory), or the generated test mix.
+// The file is opened as the reference loader opens a reference, with the
+// same checks and the same texts.
 struct Source
 {
-    juce::AudioFormatManager formats;
-    std::unique_ptr<juce::AudioFormatReader> lecteur;
+    std::unique_ptr<OuvertureReference> ouverture;
+    juce::AudioFormatReader* lecteur = nullptr;
     juce::AudioBuffer<float> signal;
     double frequence = 48000.0;
     int canaux = 2;
     juce::int64 longueur = 0;
 
-    bool ouvrir(const juce::File& fichier, juce::String& erreur)
+    // Null once open, else the loader's text that says why not.
+    const char* ouvrir(const juce::File& fichier)
     {
-        formats.registerBasicFormats();
-        lecteur.reset(formats.createReaderFor(fichier));
-        if (lecteur == nullptr || lecteur->sampleRate < 1000.0 || lecteur->sampleRate > 768000.0
-            || lecteur->lengthInSamples <= 0 || lecteur->numChannels < 1)
-        {
-            erreur = "Format non reconnu : " + fichier.getFullPathName();
-            return false;
-        }
+        ouverture = std::make_unique<OuvertureReference>(fichier);
+        if (const auto* texte = VirlondeProcessor::FilReference::refus(*ouverture))
+            return texte;
+        lecteur = ouverture->lecteur();
         frequence = lecteur->sampleRate;
         canaux = (int) juce::jmin(2u, lecteur->numChannels);
         longueur = lecteur->lengthInSamples;
-        return true;
+        return nullptr;
     }
 
     void generer()
@@ -91,7 +91,7 @@ struct Source
     {
         const int n = bloc.getNumSamples();
         if (lecteur != nullptr)
-            return lecteur->read(&bloc, 0, n, debut, true, canaux > 1);
+            return lecteur->read(&bloc, 0, n, debut, true, canaux > 1) && ! ouverture->donneesTronquees(debut + n);
         for (int c = 0; c < canaux; ++c)
             bloc.copyFrom(c, 0, signal, c, (int) debut, n);
         return true;
@@ -144,11 +144,10 @@ int main(int argc, char** argv)
     Source source;
     if (chemin.isNotEmpty())
     {
-        juce::String erreur;
-        if (! source.ouvrir(juce::File::getCurrentWorkingDirectory().getChildFile(chemin), erreur))
+        if (const auto* texte = source.ouvrir(juce::File::getCurrentWorkingDirectory().getChildFile(chemin)))
         {
-            std::cerr << erreur << std::endl;
-            return 1;
+            std::cerr << texte << std::endl;
+            return 2;
         }
     }
     else
@@ -178,9 +177,9 @@ int main(int argc, char** argv)
         bloc.setSize(source.canaux, n, false, false, true);
         if (! source.lire(bloc, pos))
         {
-            std::cerr << "Lecture du fichier interrompue." << std::endl;
+            std::cerr << VirlondeProcessor::FilReference::TEXTE_LECTURE << std::endl;
             processeur.setPlayHead(nullptr);
-            return 1;
+            return 2;
         }
         processeur.processBlock(bloc, midi);
         tete.secondes += n / frequence;

@@ -49,6 +49,8 @@ void PorteIntegree::vider()
     nbAbsolu = 0;
     std::fill(sommeCase.begin(), sommeCase.end(), 0.0);
     std::fill(nbCase.begin(), nbCase.end(), 0);
+    std::fill(sommeGroupe.begin(), sommeGroupe.end(), 0.0);
+    std::fill(nbGroupe.begin(), nbGroupe.end(), 0);
     std::fill(teteCase.begin(), teteCase.end(), -1);
     carres.clear();
     sonies.clear();
@@ -65,6 +67,8 @@ void PorteIntegree::ajouter(double carre)
     const int c = caseDe(l);
     sommeCase[(size_t) c] += carre;
     ++nbCase[(size_t) c];
+    sommeGroupe[(size_t) (c / CASES_PAR_GROUPE)] += carre;
+    ++nbGroupe[(size_t) (c / CASES_PAR_GROUPE)];
     suivant.push_back(teteCase[(size_t) c]);
     teteCase[(size_t) c] = (std::int32_t) carres.size();
     carres.push_back(carre);
@@ -93,10 +97,17 @@ double PorteIntegree::sonieIntegree(double relatif) const
                 somme += carres[(size_t) i];
                 ++nb;
             }
-    for (int c = cSeuil + 2; c < NB_CASES; ++c)
+    // The cases above: one by one up to the start of a group, then by groups.
+    int c = cSeuil + 2;
+    for (; c < NB_CASES && c % CASES_PAR_GROUPE != 0; ++c)
     {
         somme += sommeCase[(size_t) c];
         nb += nbCase[(size_t) c];
+    }
+    for (int g = c / CASES_PAR_GROUPE; c < NB_CASES && g < NB_GROUPES; ++g)
+    {
+        somme += sommeGroupe[(size_t) g];
+        nb += nbGroupe[(size_t) g];
     }
     return nb > 0 ? sonie(somme / (double) nb) : gamma;
 }

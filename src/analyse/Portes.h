@@ -34,8 +34,15 @@ private:
 
     double sommeAbsolue = 0;
     std::int64_t nbAbsolu = 0;
+    // Cases are also summed by groups of CASES_PAR_GROUPE, so that adding up
+    // everything above the threshold visits a few hundred sums, not thousands.
+    static constexpr int CASES_PAR_GROUPE = 64;
+    static constexpr int NB_GROUPES = (NB_CASES + CASES_PAR_GROUPE - 1) / CASES_PAR_GROUPE;
+
     std::vector<double> sommeCase = std::vector<double>(NB_CASES, 0.0);
     std::vector<std::int64_t> nbCase = std::vector<std::int64_t>(NB_CASES, 0);
+    std::vector<double> sommeGroupe = std::vector<double>(NB_GROUPES, 0.0);
+    std::vector<std::int64_t> nbGroupe = std::vector<std::int64_t>(NB_GROUPES, 0);
     std::vector<std::int32_t> teteCase = std::vector<std::int32_t>(NB_CASES, -1);
     // Values that passed −70, with their loudness and the next one of the same case.
     std::vector<double> carres;

@@ -59,8 +59,7 @@ bool Reechantillonneur::preparer(int haut, int bas)
         for (int k = 0; k < T; ++k)
             coefficientsDoubles[(size_t) (p * T + k)] = (float) (h[(size_t) (p + L * (T - 1 - k))] / g);
     }
-    historique.assign((size_t) 2 * T, 0.0f);
-    indexHistorique = 0;
+    historique.assign((size_t) (T - 1 + BLOC), 0.0f);
     nbEntrees = 0;
     nbSorties = 0;
     return true;
@@ -69,7 +68,6 @@ bool Reechantillonneur::preparer(int haut, int bas)
 void Reechantillonneur::remettreAZero()
 {
     std::fill(historique.begin(), historique.end(), 0.0f);
-    indexHistorique = 0;
     nbEntrees = 0;
     nbSorties = 0;
 }
@@ -81,53 +79,86 @@ std::int64_t Reechantillonneur::sortiesMax(int n) const
 
 namespace
 {
-// The walk shared by one channel and a pair: for every input, `ecrire`
-// stores it at the history position given; for every output it completes,
-// `emettre` gets the start of the window (oldest sample) and the phase.
-// Output d stands for input instant d·M/L: its whole part and its phase are
-// kept as running values instead of dividing for every output.
-template <typename Ecrire, typename Emettre>
-void parcourir(Reechantillonneur& r, int n, Ecrire ecrire, Emettre emettre)
+// One channel of a walk: its inputs, its buffer and where its outputs go.
+struct Canal
 {
+    const float* source;
+    Reechantillonneur* r;
+    float* sortie;
+};
+
+// The walk shared by one channel and a pair fed in step. Each part of at
+// most BLOC inputs is laid after the history. Output d stands for input
+// instant d·M/L and is complete once input ⌊d·M/L⌋ + T/2 has arrived; its
+// window is the T inputs that end there, and its phase is d·M mod L. The
+// outputs a part completes are computed phase by phase: the outputs of one
+// phase are L apart and their windows M inputs apart, and the phase's
+// coefficients stay at hand for all of them. Returns the outputs written.
+std::int64_t parcourir(Canal g, const Canal* d, int n)
+{
+    Reechantillonneur& r = *g.r;
     const int T = r.coefsParPhase;
     const int L = r.facteurHaut;
-    const std::int64_t M = r.facteurBas;
-    const std::int64_t produit = r.nbSorties * M;
-    std::int64_t instant = produit / L;
-    int phase = (int) (produit % L);
-    const std::int64_t pasEntier = M / L;
-    const int pasReste = (int) (M % L);
-    const int demi = T / 2;
-    int index = r.indexHistorique;
-    std::int64_t j = r.nbEntrees;
-    std::int64_t sorties = r.nbSorties;
+    const int M = r.facteurBas;
+    const double* table = r.coefficientsDoubles.data();
+    float* histG = r.historique.data();
+    float* histD = d != nullptr ? d->r->historique.data() : nullptr;
+    const std::int64_t premiere = r.nbSorties;
 
-    for (int i = 0; i < n; ++i, ++j)
+    for (int fait = 0; fait < n;)
     {
-        ecrire(i, index);
-        index = index + 1 == T ? 0 : index + 1;
-        while (instant + demi <= j)
+        const int m = std::min(n - fait, Reechantillonneur::BLOC);
+        std::copy(g.source + fait, g.source + fait + m, histG + T - 1);
+        if (d != nullptr)
+            std::copy(d->source + fait, d->source + fait + m, histD + T - 1);
+        const std::int64_t base = r.nbEntrees;
+        // The window of an output ending at input j starts at buffer place j − base.
+        const std::int64_t dernierInstant = base + m - T / 2; // first instant this part cannot complete
+        const std::int64_t debut = r.nbSorties;
+        const std::int64_t fin = std::max(debut, dernierInstant <= 0 ? 0 : (dernierInstant * L + M - 1) / M);
+        for (std::int64_t s = debut; s < fin && s < debut + L; ++s)
         {
-            emettre(index, phase);
-            ++sorties;
-            instant += pasEntier;
-            phase += pasReste;
-            if (phase >= L)
-            {
-                phase -= L;
-                ++instant;
-            }
+            const std::int64_t produit = s * M;
+            const int nb = (int) ((fin - s + L - 1) / L);
+            const std::int64_t ou = s - premiere;
+            vectoriel::reechantillonnerPhase(histG, histD, table + (std::size_t) (produit % L) * T,
+                                             (int) (produit / L + T / 2 - base), M, nb, g.sortie + ou,
+                                             d != nullptr ? d->sortie + ou : nullptr, L);
         }
+        // The last T − 1 inputs become the history of the next part.
+        std::copy(histG + m, histG + m + T - 1, histG);
+        if (d != nullptr)
+            std::copy(histD + m, histD + m + T - 1, histD);
+        r.nbEntrees += m;
+        r.nbSorties = fin;
+        fait += m;
     }
-    r.indexHistorique = index;
-    r.nbEntrees = j;
-    r.nbSorties = sorties;
+    if (d != nullptr)
+    {
+        d->r->nbEntrees = r.nbEntrees;
+        d->r->nbSorties = r.nbSorties;
+    }
+    return r.nbSorties - premiere;
 }
 
 bool pretATraiter(const Reechantillonneur& r)
 {
-    return r.historique.size() >= (size_t) 2 * r.coefsParPhase
+    return r.coefsParPhase == 64 && r.historique.size() >= (size_t) (r.coefsParPhase - 1 + Reechantillonneur::BLOC)
            && r.coefficientsDoubles.size() >= (size_t) r.facteurHaut * r.coefsParPhase;
+}
+
+// Room at the end of a destination for the outputs of n inputs; trimmed to
+// what was written once they are in.
+float* agrandir(std::vector<float>& destination, const Reechantillonneur& r, int n)
+{
+    const std::size_t avant = destination.size();
+    destination.resize(avant + (std::size_t) r.sortiesMax(n));
+    return destination.data() + avant;
+}
+
+void ajuster(std::vector<float>& destination, const Reechantillonneur& r, int n, std::int64_t ecrites)
+{
+    destination.resize(destination.size() - (std::size_t) (r.sortiesMax(n) - ecrites));
 }
 } // namespace
 
@@ -135,14 +166,8 @@ void Reechantillonneur::traiter(const float* source, int n, std::vector<float>& 
 {
     if (n <= 0 || ! pretATraiter(*this))
         return;
-    const int T = coefsParPhase;
-    float* hist = historique.data();
-    const double* table = coefficientsDoubles.data();
-    parcourir(
-        *this, n, [&](int i, int index) { hist[index] = hist[index + T] = source[i]; },
-        [&](int debut, int phase) {
-            destination.push_back((float) vectoriel::produitScalaire(hist + debut, table + (size_t) phase * T, T));
-        });
+    float* sortie = agrandir(destination, *this, n);
+    ajuster(destination, *this, n, parcourir({ source, this, sortie }, nullptr, n));
 }
 
 void Reechantillonneur::traiterPaire(Reechantillonneur& g, Reechantillonneur& d, const float* sourceG,
@@ -151,7 +176,7 @@ void Reechantillonneur::traiterPaire(Reechantillonneur& g, Reechantillonneur& d,
 {
     const bool enPas = g.facteurHaut == d.facteurHaut && g.facteurBas == d.facteurBas
                        && g.coefsParPhase == d.coefsParPhase && g.nbEntrees == d.nbEntrees
-                       && g.nbSorties == d.nbSorties && g.indexHistorique == d.indexHistorique;
+                       && g.nbSorties == d.nbSorties; // the same factors make the same table
     if (! enPas || ! pretATraiter(g) || ! pretATraiter(d))
     {
         g.traiter(sourceG, n, destinationG);
@@ -160,25 +185,12 @@ void Reechantillonneur::traiterPaire(Reechantillonneur& g, Reechantillonneur& d,
     }
     if (n <= 0)
         return;
-    const int T = g.coefsParPhase;
-    float* histG = g.historique.data();
-    float* histD = d.historique.data();
-    const double* table = g.coefficientsDoubles.data();
-    parcourir(
-        g, n,
-        [&](int i, int index) {
-            histG[index] = histG[index + T] = sourceG[i];
-            histD[index] = histD[index + T] = sourceD[i];
-        },
-        [&](int debut, int phase) {
-            double yg, yd;
-            vectoriel::produitScalaireDouble(histG + debut, histD + debut, table + (size_t) phase * T, T, yg, yd);
-            destinationG.push_back((float) yg);
-            destinationD.push_back((float) yd);
-        });
-    d.indexHistorique = g.indexHistorique;
-    d.nbEntrees = g.nbEntrees;
-    d.nbSorties = g.nbSorties;
+    float* sortieG = agrandir(destinationG, g, n);
+    float* sortieD = agrandir(destinationD, d, n);
+    const Canal droit { sourceD, &d, sortieD };
+    const std::int64_t ecrites = parcourir({ sourceG, &g, sortieG }, &droit, n);
+    ajuster(destinationG, g, n, ecrites);
+    ajuster(destinationD, d, n, ecrites);
 }
 
 } // namespace tirvane

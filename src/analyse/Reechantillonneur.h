@@ -4,6 +4,11 @@
 // a polyphase windowed sinc of 64 taps per phase, Kaiser window, every phase
 // scaled to unity gain. The history carries across calls, so cutting a
 // signal into blocks of any sizes gives the very same output samples.
+//
+// The inputs of a call are laid after the last 63 of the previous ones in
+// one straight buffer, so that every 64-tap window is one contiguous range
+// read well after it was written; the outputs are then computed phase by
+// phase, several at a time, each with the very sum of a lone dot product.
 
 #include <cstdint>
 #include <vector>
@@ -14,12 +19,14 @@ namespace tirvane
 struct Reechantillonneur
 {
     static constexpr int FACTEUR_MAX = 1024;
+    // Inputs laid in the buffer at a time; longer calls are taken in parts.
+    static constexpr int BLOC = 2048;
 
     int facteurHaut = 1;
     int facteurBas = 1;
     int coefsParPhase = 64;
+    // The last coefsParPhase − 1 inputs, oldest first, then room for BLOC more.
     std::vector<float> historique;
-    int indexHistorique = 0;
     std::int64_t nbEntrees = 0;
     std::int64_t nbSorties = 0;
     // The filter table, phase by phase: float-precision coefficients held as

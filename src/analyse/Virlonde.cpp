@@ -16,6 +16,9 @@ constexpr double FREQUENCE_INTERNE_MIN = 3400.0;
 constexpr std::size_t RESERVE_BLOCS = 40000;
 constexpr std::size_t RESERVE_FENETRES = 4000;
 
+// Shorter stretches of squares would cost more in their own sums than they save.
+constexpr std::int64_t TRONCON_MIN = 64;
+
 bool entier(double f)
 {
     return std::fabs(f - (double) std::llround(f)) <= 1e-6;
@@ -75,6 +78,11 @@ bool Virlonde::preparer(double frequence, int nbCanaux)
     pasFenetre = (std::int64_t) std::floor(0.34 * (double) longueurFenetre + 0.5);
     for (auto& anneau : anneauxK)
         anneau.assign((std::size_t) longueurFenetre, 0.0f);
+    longueurTroncon = std::gcd(std::gcd(longueurBloc, pasBloc), std::gcd(longueurFenetre, pasFenetre));
+    if (longueurTroncon < TRONCON_MIN)
+        longueurTroncon = 0;
+    for (auto& sommes : carresTroncons)
+        sommes.assign(longueurTroncon > 0 ? (std::size_t) (longueurFenetre / longueurTroncon) : 0, 0.0);
 
     preparerSpectre();
     lissage = std::exp(-(double) pasFFT / fs / 3.0);
@@ -133,6 +141,8 @@ void Virlonde::remettreAZero()
         f.x1 = f.x2 = f.y1 = f.y2 = 0;
     for (auto& anneau : anneauxK)
         std::fill(anneau.begin(), anneau.end(), 0.0f);
+    for (auto& sommes : carresTroncons)
+        std::fill(sommes.begin(), sommes.end(), 0.0);
     indexK = 0;
     blocs.clear();
     courtsTermes.clear();
@@ -145,7 +155,10 @@ void Virlonde::remettreAZero()
     indexCretes = 0;
     creteCourante = 0;
     for (int i = 0; i < 5; ++i)
-        sommes[i] = sommesLissees[i] = sommesPas[i] = 0;
+    {
+        sommes[i] = sommesLissees[i] = 0;
+        std::fill(sommesPas[i], sommesPas[i] + 4, 0.0);
+    }
     std::fill(anneauMilieu.begin(), anneauMilieu.end(), 0.0f);
     std::fill(anneauCote.begin(), anneauCote.end(), 0.0f);
     indexFFT = 0;

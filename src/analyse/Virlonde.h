@@ -26,6 +26,7 @@
 #include "analyse/Mesures.h"
 #include "analyse/Portes.h"
 #include "analyse/Reechantillonneur.h"
+#include "analyse/Transformee.h"
 
 #include <cstdint>
 #include <utility>
@@ -96,10 +97,11 @@ private:
     void traiterTroncon(const float* gauche, const float* droite, int n);
     void ponderer(const float* gauche, const float* droite, int n);
     void detecterCretes(const float* gauche, const float* droite, int n);
+    void fermerTroncon();
     void fermerBloc();
     void fermerFenetre();
     void pasSpectral();
-    void etagesFFT(double* xr, double* xi) const;
+    void sommesCourantes(double s[5]) const;
     double sommeAnneauK(std::int64_t longueur) const;
     void remplirStereo(Mesures& m, const double* s, bool exigeMilieu) const;
 
@@ -108,8 +110,6 @@ private:
     bool reechantillonner = false;
     Reechantillonneur reechG, reechD;
     std::vector<float> sortieG, sortieD;
-    std::vector<double> cosinus, sinus;
-    std::vector<std::uint32_t> inversionBits; // bit-reversed index of every position of the transform
     double frequenceInterne = 48000;
     int canaux = 2;
     Biquad filtresK[4]; // stage 1 left, stage 1 right, stage 2 left, stage 2 right
@@ -117,6 +117,13 @@ private:
     std::int64_t longueurFenetre = 0, pasFenetre = 0;
     std::vector<float> anneauxK[2];
     std::int64_t indexK = 0;
+    // Sums of squares of the weighted samples by stretches of `longueurTroncon`
+    // (the largest length that divides the block and window lengths and hops,
+    // 960 samples at 48 kHz), the last 3 s of them in a ring per channel: a
+    // block or a window adds those of its stretches. 0 when that length is too
+    // short to be worth it; the sums then run over the weighted rings.
+    std::int64_t longueurTroncon = 0;
+    std::vector<double> carresTroncons[2];
     std::vector<double> blocs;
     std::vector<double> courtsTermes;
     float historiqueCrete[2][4] = { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } };
@@ -124,12 +131,14 @@ private:
     std::vector<double> cretesRecentes;
     std::int64_t indexCretes = 0;
     double creteCourante = 0;
-    double sommes[5] = {}, sommesLissees[5] = {}, sommesPas[5] = {};
+    // Stereo sums up to the last transform hop, and those of the current hop
+    // in four lanes by the sample's count (see vectoriel::sommesStereo).
+    double sommes[5] = {}, sommesLissees[5] = {};
+    double sommesPas[5][4] = {};
     int tailleFFT = 4096, pasFFT = 2048;
-    std::vector<float> fenetre;
+    Transformee transformee; // with the analysis window and its work arrays
     std::vector<float> anneauMilieu, anneauCote;
     std::int64_t indexFFT = 0;
-    std::vector<double> reelle, imaginaire;
     std::vector<double> spectreMilieu, spectreCote;
     std::vector<double> spectreMilieuLisse, spectreCoteLisse;
     std::int64_t nbSpectres = 0;

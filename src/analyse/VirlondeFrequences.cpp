@@ -9,11 +9,15 @@ namespace tirvane
 {
 namespace
 {
-constexpr double PI = 3.14159265358979323846;
-
 double dB(double rapport)
 {
     return 10.0 * std::log10(std::max(1e-20, rapport));
+}
+
+// Σ x[k], debut ≤ k ≤ fin.
+double sommeBins(const double* x, int debut, int fin)
+{
+    return fin < debut ? 0.0 : vectoriel::somme(x + debut, fin - debut + 1);
 }
 } // namespace
 
@@ -22,143 +26,49 @@ void Virlonde::preparerSpectre()
     const int s = std::clamp((int) std::lround(std::log2(frequenceInterne / 48000.0)), -2, 3);
     tailleFFT = (int) std::ldexp(4096.0, s);
     pasFFT = tailleFFT / 2;
-    const int N = tailleFFT;
-
-    fenetre.resize((size_t) N);
-    for (int i = 0; i < N; ++i)
-        fenetre[(size_t) i] = (float) (0.5 - 0.5 * std::cos(2.0 * PI * i / (N - 1)));
-    anneauMilieu.assign((size_t) N, 0.0f);
-    anneauCote.assign((size_t) N, 0.0f);
-    reelle.assign((size_t) N, 0.0);
-    imaginaire.assign((size_t) N, 0.0);
-    cosinus.assign((size_t) N, 0.0);
-    sinus.assign((size_t) N, 0.0);
-    for (int h = 1; h < N; h *= 2)
-        for (int j = 0; j < h; ++j)
-        {
-            cosinus[(size_t) (h - 1 + j)] = std::cos(-PI * j / h);
-            sinus[(size_t) (h - 1 + j)] = std::sin(-PI * j / h);
-        }
-    // The counter walk of the bit reversal, recorded once.
-    inversionBits.assign((size_t) N, 0);
-    for (int i = 0, j = 0; i < N - 1; ++i)
-    {
-        inversionBits[(size_t) i] = (std::uint32_t) j;
-        int b = N / 2;
-        while (j >= b)
-        {
-            j -= b;
-            b /= 2;
-        }
-        j += b;
-    }
-    inversionBits[(size_t) N - 1] = (std::uint32_t) N - 1;
+    transformee.preparer(tailleFFT);
+    anneauMilieu.assign((size_t) tailleFFT, 0.0f);
+    anneauCote.assign((size_t) tailleFFT, 0.0f);
 }
 
 void Virlonde::fft(std::vector<double>& re, std::vector<double>& im) const
 {
     const int N = tailleFFT;
-    if ((int) re.size() < N || (int) im.size() < N || (int) cosinus.size() < N)
+    if ((int) re.size() < N || (int) im.size() < N || transformee.taille() != N)
         return;
-    double* xr = re.data();
-    double* xi = im.data();
-
-    for (int i = 0; i < N; ++i)
-    {
-        const int j = (int) inversionBits[(size_t) i];
-        if (i < j)
-        {
-            std::swap(xr[i], xr[j]);
-            std::swap(xi[i], xi[j]);
-        }
-    }
-    etagesFFT(xr, xi);
-}
-
-void Virlonde::etagesFFT(double* xr, double* xi) const
-{
-    const int N = tailleFFT;
-    // First stage: the twiddle is exactly 1, so t is b itself.
-    for (int i = 0; i < N; i += 2)
-    {
-        const double tr = xr[i + 1], ti = xi[i + 1];
-        xr[i + 1] = xr[i] - tr;
-        xi[i + 1] = xi[i] - ti;
-        xr[i] = xr[i] + tr;
-        xi[i] = xi[i] + ti;
-    }
-    for (int h = 2; h < N; h *= 2)
-    {
-        const double* wr = cosinus.data() + h - 1;
-        const double* wi = sinus.data() + h - 1;
-        for (int debut = 0; debut < N; debut += 2 * h)
-            vectoriel::papillons(xr + debut, xi + debut, xr + debut + h, xi + debut + h, wr, wi, h);
-    }
+    transformee.transformer(re.data(), im.data());
 }
 
 void Virlonde::pasSpectral()
 {
-    const int N = tailleFFT;
-    const int demi = N / 2;
-    const std::int64_t plusAncien = indexFFT;
-    const bool deux = canaux == 2;
-    // Oldest sample first, windowed, written straight to its bit-reversed
-    // place: the transform's permutation costs nothing more. Mid and side
-    // are both real, so one complex transform carries the two; splitting
-    // them again is exact only up to rounding, so a mid or a side made only
-    // of zeros (left = −right, left = right) is kept at exactly zero rather
-    // than read as rounding noise, whose zone shares would look like music.
-    const std::uint32_t* inverse = inversionBits.data();
-    bool milieuNul = true, coteNul = true;
-    for (int k = 0, p = (int) plusAncien; k < N; ++k, p = p + 1 == N ? 0 : p + 1)
-    {
-        const double w = fenetre[(size_t) k];
-        const std::size_t q = inverse[k];
-        reelle[q] = w * (double) anneauMilieu[(size_t) p];
-        imaginaire[q] = deux ? w * (double) anneauCote[(size_t) p] : 0.0;
-        milieuNul &= reelle[q] == 0.0;
-        coteNul &= imaginaire[q] == 0.0;
-    }
-    etagesFFT(reelle.data(), imaginaire.data());
-
-    const double a = lissage;
-    const double* zr = reelle.data();
-    const double* zi = imaginaire.data();
-    if (! deux)
-    {
-        for (int k = 0; k < demi; ++k)
-        {
-            const double P = zr[k] * zr[k] + zi[k] * zi[k];
-            spectreMilieu[(size_t) k] += P;
-            spectreMilieuLisse[(size_t) k] = a * spectreMilieuLisse[(size_t) k] + P;
-        }
-    }
-    else
-    {
-        for (int k = 0; k < demi; ++k)
-        {
-            const int miroir = k == 0 ? 0 : N - k;
-            const double sr = zr[k] + zr[miroir], di = zi[k] - zi[miroir];
-            const double si = zi[k] + zi[miroir], dr = zr[k] - zr[miroir];
-            const double Pm = milieuNul ? 0.0 : 0.25 * (sr * sr + di * di);
-            const double Ps = coteNul ? 0.0 : 0.25 * (si * si + dr * dr);
-            spectreMilieu[(size_t) k] += Pm;
-            spectreMilieuLisse[(size_t) k] = a * spectreMilieuLisse[(size_t) k] + Pm;
-            spectreCote[(size_t) k] += Ps;
-            spectreCoteLisse[(size_t) k] = a * spectreCoteLisse[(size_t) k] + Ps;
-        }
-    }
+    // At every hop the count is a multiple of N/2, so the oldest sample sits
+    // at 0 or N/2 of the rings.
+    transformee.accumuler(anneauMilieu.data(), canaux == 2 ? anneauCote.data() : nullptr, (int) indexFFT, lissage,
+                          spectreMilieu.data(), spectreMilieuLisse.data(), spectreCote.data(),
+                          spectreCoteLisse.data());
     ++nbSpectres;
     ++nbPasLisses;
     for (int i = 0; i < 5; ++i)
     {
-        sommesLissees[i] = a * sommesLissees[i] + sommesPas[i];
-        sommesPas[i] = 0;
+        const double* v = sommesPas[i];
+        const double pas = (v[0] + v[2]) + (v[1] + v[3]);
+        sommes[i] += pas;
+        sommesLissees[i] = lissage * sommesLissees[i] + pas;
+        std::fill(sommesPas[i], sommesPas[i] + 4, 0.0);
     }
 
     cretesRecentes[(size_t) indexCretes] = creteCourante;
     indexCretes = (indexCretes + 1) % (std::int64_t) cretesRecentes.size();
     creteCourante = 0;
+}
+
+void Virlonde::sommesCourantes(double s[5]) const
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        const double* v = sommesPas[i];
+        s[i] = sommes[i] + ((v[0] + v[2]) + (v[1] + v[3]));
+    }
 }
 
 void Virlonde::remplirSpectre(Mesures& m, const std::vector<double>& milieu, const std::vector<double>& cote,
@@ -173,10 +83,7 @@ void Virlonde::remplirSpectre(Mesures& m, const std::vector<double>& milieu, con
     auto bin = [&](double f) { return (int) std::floor(f * N / fs + 0.5); };
     // Σ of a spectrum over the bins of [lo, hi]; a boundary bin counts on both sides.
     auto somme = [&](const std::vector<double>& spectre, double lo, double hi) {
-        double s = 0;
-        for (int k = std::max(1, bin(lo)); k <= std::min(J, bin(hi)); ++k)
-            s += spectre[(size_t) k] / diviseur;
-        return s;
+        return sommeBins(spectre.data(), std::max(1, bin(lo)), std::min(J, bin(hi))) / diviseur;
     };
 
     double E[NB_BANDES];
@@ -203,9 +110,7 @@ void Virlonde::remplirSpectre(Mesures& m, const std::vector<double>& milieu, con
     else
         m.basseLaterale = -40.0;
 
-    double H = 0;
-    for (int k = 0; k <= J; ++k)
-        H += milieu[(size_t) k] / diviseur + (deux ? cote[(size_t) k] / diviseur : 0.0);
+    const double H = (sommeBins(milieu.data(), 0, J) + (deux ? sommeBins(cote.data(), 0, J) : 0.0)) / diviseur;
     auto part = [&](double lo, double hi) {
         const double e = somme(milieu, lo, hi) + (deux ? somme(cote, lo, hi) : 0.0);
         return H > 0 ? dB(e / H) : PAS_UN_NOMBRE;

@@ -47,7 +47,9 @@ Mesures Virlonde::morceau() const
     if (! pret)
         return m;
     m.secondes = secondesAnalysees();
-    remplirStereo(m, sommes, false);
+    double s[5];
+    sommesCourantes(s);
+    remplirStereo(m, s, false);
     // Both gates are kept up to date as blocks and windows close, so this
     // costs the same after hours as after seconds (see Portes.h).
     m.lufs = porteBlocs.sonieIntegree(-10.0);

@@ -52,15 +52,15 @@ struct Travail
 
     const std::vector<Piste>& pistes;
     const Mesures& mix;
-    int intensite = 1;
-    int styleMix = 0; // 0..5
-    int style = 4;    // 1..5
+    Intensite intensite = Intensite::Normal;
+    Style styleMix = Style::Auto;
+    Style style = Style::PopVariete; // RapTrap..Rock
     double plafondMaster = 0.0;
     double creteKick = 0.0;
     int pisteSortie = -1;
 
     // Per track, in input order.
-    std::vector<int> famille; // always 0..12
+    std::vector<Famille> famille; // always one of FAMILLES
     std::vector<Spectre> spectres;
     std::vector<char> active;
     std::vector<char> commeLeMix;
@@ -68,12 +68,12 @@ struct Travail
     std::vector<double> rmsApres;
     std::vector<double> lufsApres;
     std::vector<double> gain;
-    std::array<std::vector<int>, NB_FAMILLES> parFamille; // active tracks of each family
+    ParFamille<std::vector<int>> parFamille; // active tracks of each family
 
     // Per family, for the texts: distance to the kick and family gain.
-    double rel[NB_FAMILLES] = {};
-    double g[NB_FAMILLES] = {};
-    int ancreTexte = 0;
+    ParFamille<double> rel {};
+    ParFamille<double> g {};
+    int ancreTexte = 0; // rang of the family the texts call the reference
 
     double volumeAvant = 0.0;
     double calageVolume = 0.0;
@@ -81,19 +81,29 @@ struct Travail
     double decalage = 0.0;
     bool casKick = false;
 
-    bool compte(int i) const; // family not 12, valide, finite loudness
+    bool compte(int i) const; // not the output family, valide, finite loudness
 };
 
 // Steps of proposer, run in this order. preparer reads the arguments, picks
 // the style, the output track and the tracks that take part.
-void preparer(Travail& t, Proposition& p, int intensite, int styleMix, double plafondMaster, double creteKick);
+void preparer(Travail& t, Proposition& p, Intensite intensite, Style styleMix, double plafondMaster,
+              double creteKick);
+// The same from the numbers the settings hold.
+inline void preparer(Travail& t, Proposition& p, int intensite, int styleMix, double plafondMaster, double creteKick)
+{
+    preparer(t, p, lireIntensite(intensite), lireStyle(styleMix), plafondMaster, creteKick);
+}
 void proposerEgalisation(Travail& t);
 bool equilibrerNiveaux(Travail& t, Proposition& p); // false: nothing plays, p is final
 void choisirGainCommun(Travail& t, Proposition& p);
 void ecrireReglages(const Travail& t, Proposition& p);
 
 bool solveurEquilibre(Travail& t);
-double appliquerIntensite(double d, int intensite);
+double appliquerIntensite(double d, Intensite intensite);
+inline double appliquerIntensite(double d, int intensite)
+{
+    return appliquerIntensite(d, lireIntensite(intensite));
+}
 double gainEffectif(const Travail& t, int i, double x);
 double volumePredit(const Travail& t, double x);
 double cretePredite(const Travail& t, double x);

@@ -20,11 +20,27 @@ namespace
 {
 
 // Low cut each family wants, Hz (0: none).
-constexpr double COUPE_BAS_FAMILLE[NB_FAMILLES - 1] = { 25, 70, 250, 0, 0, 90, 120, 120, 100, 150, 25, 0 };
+constexpr ParFamille<double> COUPE_BAS_FAMILLE = { 25, 70, 250, 0, 0, 90, 120, 120, 100, 150, 25, 0, 0 };
 
-double plancherBoue(int f)
+double plancherBoue(Famille f)
 {
-    return (f == 3 || f == 4 || f == 10) ? -2.0 : -3.0;
+    return (f == Famille::Basse || f == Famille::Sub || f == Famille::Batterie) ? -2.0 : -3.0;
+}
+
+// Families whose low cut comes down to 40 Hz when the track has real low end.
+bool coupeSuitLeGrave(Famille f)
+{
+    switch (f)
+    {
+        case Famille::CaisseClaire:
+        case Famille::Charley:
+        case Famille::Voix:
+        case Famille::Choeurs:
+        case Famille::Solo:
+        case Famille::Accords:
+        case Famille::Effets: return true;
+        default: return false;
+    }
 }
 
 double enDbOuAbsent(double rapport)
@@ -32,14 +48,14 @@ double enDbOuAbsent(double rapport)
     return rapport < 1e-20 ? NIVEAU_ABSENT : 10.0 * std::log10(rapport);
 }
 
-double coupeVoulue(const Piste& piste, int f)
+double coupeVoulue(const Piste& piste, Famille f)
 {
     const double* b = piste.mesures.bandes;
     double voulue = COUPE_BAS_FAMILLE[f];
     const bool basFort = std::max(b[0], b[1]) > -6.0;
-    if (basFort && (f == 1 || f == 2 || (f >= 5 && f <= 9)))
+    if (basFort && coupeSuitLeGrave(f))
         voulue = 40.0;
-    if (f == 2)
+    if (f == Famille::Charley)
     {
         // Percussion rather than cymbals keeps some of its body.
         const std::string& nom = piste.nomComplet.empty() ? piste.nom : piste.nomComplet;
@@ -49,12 +65,12 @@ double coupeVoulue(const Piste& piste, int f)
     return voulue;
 }
 
-void ajusterCoupeBas(EqPiste& eq, int f, double voulue)
+void ajusterCoupeBas(EqPiste& eq, Famille f, double voulue)
 {
     // A low cut near the bottom of a bass or kick eats the fundamental.
-    if ((f == 3 || f == 4) && eq.coupeBas > 20.5f && eq.coupeBas <= 35.0f)
+    if ((f == Famille::Basse || f == Famille::Sub) && eq.coupeBas > 20.5f && eq.coupeBas <= 35.0f)
         eq.coupeBas = 0.0f;
-    if (f == 0 && eq.coupeBas > 25.5f && eq.coupeBas <= 35.0f)
+    if (f == Famille::Kick && eq.coupeBas > 25.5f && eq.coupeBas <= 35.0f)
         eq.coupeBas = 25.0f;
     if (voulue > eq.coupeBas + 1.0)
         eq.coupeBas = (float) voulue;
@@ -79,51 +95,51 @@ void baisserPresence(EqPiste& eq, double pas, double plancher)
     eq.presence = (float) arrondiDemi(std::max(eq.presence - pas, plancher));
 }
 
-void reglesDeFamille(EqPiste& eq, int f, const double* b)
+void reglesDeFamille(EqPiste& eq, Famille f, const double* b)
 {
     switch (f)
     {
-        case 0:
+        case Famille::Kick:
             couperBoue(eq, b[2] - b[1] + 8.0, 0.4, 3.0, -3.0);
             if (b[4] > -36.0 && b[4] < -24.0)
                 monterPresence(eq, 2.0);
             break;
-        case 1:
+        case Famille::CaisseClaire:
             couperBoue(eq, b[2] - b[3] + 2.0, 0.5, 3.0, -4.0);
             if (b[4] < b[3] - 10.0)
                 monterPresence(eq, 2.0);
             break;
-        case 2:
+        case Famille::Charley:
             if (b[4] > b[5] + 2.0)
                 baisserPresence(eq, 2.0, -4.0);
             break;
-        case 3:
-        case 4:
+        case Famille::Basse:
+        case Famille::Sub:
             couperBoue(eq, b[2] - std::max(b[0], b[1]) + 8.0, 0.4, 2.0, -2.0);
             if (b[4] > -20.0)
                 baisserPresence(eq, 2.0, -3.0);
             break;
-        case 5:
-        case 6:
+        case Famille::Voix:
+        case Famille::Choeurs:
             couperBoue(eq, b[2] - b[3] + 3.0, 0.5, 4.0, -5.0);
             if (b[4] < b[3] - 8.0)
                 monterPresence(eq, 1.5);
             if (b[5] < b[4] - 10.0 && eq.air < 3.0f)
                 eq.air = (float) arrondiDemi(std::min(eq.air + 1.5, 3.0));
             break;
-        case 7:
-        case 8:
-        case 11:
+        case Famille::Solo:
+        case Famille::Accords:
+        case Famille::Autre:
             if (b[2] > std::max(b[1], b[3]) + 6.0)
                 eq.boue = (float) arrondiDemi(std::max(eq.boue - 1.0, -3.0));
             else
                 couperBoue(eq, b[2] - b[3] + 2.0, 0.3, 2.5, -3.0);
-            if (f == 7 && b[4] < b[3] - 12.0)
+            if (f == Famille::Solo && b[4] < b[3] - 12.0)
                 monterPresence(eq, 1.5);
-            if (f != 7 && b[4] > b[3])
+            if (f != Famille::Solo && b[4] > b[3])
                 baisserPresence(eq, 1.5, -3.0);
             break;
-        case 10:
+        case Famille::Batterie:
             couperBoue(eq, b[2] - b[3], 0.4, 2.0, -2.0);
             break;
         default:
@@ -134,16 +150,16 @@ void reglesDeFamille(EqPiste& eq, int f, const double* b)
 // Groups whose tonal balance is pulled toward learned zone profiles.
 struct GroupeTonalite
 {
-    int familles[3];
+    Famille familles[3];
     int nbFamilles;
     int profil; // first position in EQUILIBRE_APPRIS
     bool boueSeulement;
 };
 
 constexpr GroupeTonalite GROUPES_TONALITE[] = {
-    { { 7, 8, 11 }, 3, 11, false },
-    { { 5, 6, 0 }, 2, 5, false },
-    { { 3, 4, 0 }, 2, 17, true },
+    { { Famille::Solo, Famille::Accords, Famille::Autre }, 3, 11, false },
+    { { Famille::Voix, Famille::Choeurs }, 2, 5, false },
+    { { Famille::Basse, Famille::Sub }, 2, 17, true },
 };
 
 double seuilCorrection(double d)
@@ -272,7 +288,7 @@ void proposerEgalisation(Travail& t)
             continue;
         if (piste.nuvorel)
         {
-            const int f = t.famille[i];
+            const Famille f = t.famille[i];
             EqPiste& eq = t.eq[i];
             eq.boue = std::max(eq.boue, (float) plancherBoue(f));
             ajusterCoupeBas(eq, f, coupeVoulue(piste, f));
@@ -281,7 +297,7 @@ void proposerEgalisation(Travail& t)
         }
         modele.predireNiveaux(i);
     }
-    if (t.styleMix == 0)
+    if (t.styleMix == Style::Auto)
         for (const GroupeTonalite& groupe : GROUPES_TONALITE)
             modele.equilibrerTonalite(groupe);
 }

@@ -9,10 +9,11 @@ namespace tirvane::mixauto
 namespace
 {
 
-// Usual level of each family (0..11) relative to the kick, by style row:
-// 0 (same as 1), 1 rap / trap, 2 électro, 3 orchestral, 4 pop / variété,
-// 5 rock, 6 learned from professional mixes.
-constexpr double T[7][NB_FAMILLES - 1] = {
+// Usual level of each family but the output one relative to the kick, by
+// style row: Auto (same as RapTrap), RapTrap, Electro, Orchestral,
+// PopVariete, Rock, Appris (learned from professional mixes).
+constexpr int NB_LIGNES = (int) Style::Appris + 1;
+constexpr double T[NB_LIGNES][NB_FAMILLES - 1] = {
     { 0, 0, -12, -1, -1, 2, -5, -3, -8, -12, 0, -6 },
     { 0, 0, -12, -1, -1, 2, -5, -3, -8, -12, 0, -6 },
     { 0, -2, -12, -1, -1, 1, -5, -2, -6, -10, 0, -6 },
@@ -26,24 +27,26 @@ constexpr double T[7][NB_FAMILLES - 1] = {
 constexpr int NB_CANAUX = 1 + NB_GROUPES_EQUILIBRE;
 
 // Anchor candidates in order; hats, backing vocals and effects never anchor.
-constexpr int ORDRE_ANCRE[] = { 0, 1, 10, 4, 3, 5, 7, 8, 11 };
+constexpr Famille ORDRE_ANCRE[] = { Famille::Kick, Famille::CaisseClaire, Famille::Batterie,
+                                    Famille::Sub,  Famille::Basse,        Famille::Voix,
+                                    Famille::Solo, Famille::Accords,      Famille::Autre };
 
 constexpr const char* AUCUNE_PISTE = "Aucune piste écoutée ne joue sur ce passage : rien à régler.";
 
 // Solver group of a family: -1 for the kick (never moved), else the index
 // into CIBLES_EQUILIBRE; its channel is that index + 1.
-int groupeSolveur(int f)
+int groupeSolveur(Famille f)
 {
     switch (f)
     {
-        case 0: return -1;
-        case 1:
-        case 10: return 0;
-        case 2: return 1;
-        case 3:
-        case 4: return 2;
-        case 5:
-        case 6: return 3;
+        case Famille::Kick: return -1;
+        case Famille::CaisseClaire:
+        case Famille::Batterie: return 0;
+        case Famille::Charley: return 1;
+        case Famille::Basse:
+        case Famille::Sub: return 2;
+        case Famille::Voix:
+        case Famille::Choeurs: return 3;
         default: return 4;
     }
 }
@@ -53,7 +56,7 @@ int groupeSolveur(int f)
 std::array<double, NB_CANAUX> canaux(const Travail& t, int i)
 {
     std::array<double, NB_CANAUX> c {};
-    const int f = t.famille[i];
+    const Famille f = t.famille[i];
     const double p = puissance(t.rmsApres[i]);
     const int groupe = groupeSolveur(f);
     if (groupe <= 1)
@@ -64,7 +67,7 @@ std::array<double, NB_CANAUX> canaux(const Travail& t, int i)
             somme += z[k];
         somme = std::max(1e-30, somme);
         c[0] = p * (z[0] + z[1]) / somme;
-        if (f != 0)
+        if (f != Famille::Kick)
         {
             c[1] = p * (z[2] + z[3] + z[4]) / somme;
             c[2] = p * z[5] / somme;
@@ -77,22 +80,26 @@ std::array<double, NB_CANAUX> canaux(const Travail& t, int i)
 
 } // namespace
 
-double ecartAuKick(Famille f, int style)
+double ecartAuKick(Famille f, Style style)
 {
-    const int colonne = (int) f;
-    if (colonne < 0 || colonne >= NB_FAMILLES - 1)
-        return 0.0;
-    return T[std::clamp(style, 0, 6)][colonne];
+    return ecartAuKick(f, (int) style);
 }
 
-double appliquerIntensite(double d, int intensite)
+double ecartAuKick(Famille f, int ligne)
 {
-    if (intensite <= 0)
+    if (rang(f) >= (std::size_t) NB_FAMILLES - 1)
+        return 0.0;
+    return T[std::clamp(ligne, 0, NB_LIGNES - 1)][rang(f)];
+}
+
+double appliquerIntensite(double d, Intensite intensite)
+{
+    if (intensite == Intensite::Leger)
     {
         const double r = std::fabs(d) > 4.0 ? (d > 0.0 ? d - 4.0 : d + 4.0) : 0.0;
         return std::min(r, 3.0);
     }
-    const double seuil = intensite == 1 ? 1.5 : 0.5;
+    const double seuil = intensite == Intensite::Normal ? 1.5 : 0.5;
     return std::min(std::fabs(d) > seuil ? d : 0.0, 6.0);
 }
 
@@ -148,9 +155,11 @@ bool solveurEquilibre(Travail& t)
         t.gain[i] = (t.active[i] && groupe >= 0) ? resultat[groupe] : 0.0;
     }
 
-    t.ancreTexte = 0;
-    for (int f = 0; f < NB_FAMILLES - 1; ++f)
+    t.ancreTexte = (int) rang(Famille::Kick);
+    for (Famille f : FAMILLES)
     {
+        if (f == Famille::BusSortie)
+            continue;
         const int groupe = groupeSolveur(f);
         t.g[f] = groupe < 0 ? 0.0 : resultat[groupe];
         t.rel[f] = groupe < 0 ? 0.0 : enDb(s0[groupe + 1]) - enDb(s0[0]);
@@ -164,7 +173,7 @@ bool equilibrerNiveaux(Travail& t, Proposition& p)
     t.gain.assign(n, 0.0);
     for (std::vector<int>& liste : t.parFamille)
         liste.clear();
-    double e[NB_FAMILLES] = {};
+    ParFamille<double> e {};
     for (int i = 0; i < n; ++i)
         if (t.active[i])
         {
@@ -172,33 +181,34 @@ bool equilibrerNiveaux(Travail& t, Proposition& p)
             t.parFamille[t.famille[i]].push_back(i);
         }
 
-    const int* trouvee = std::find_if(std::begin(ORDRE_ANCRE), std::end(ORDRE_ANCRE), [&](int f) { return e[f] > 0.0; });
+    const Famille* trouvee =
+        std::find_if(std::begin(ORDRE_ANCRE), std::end(ORDRE_ANCRE), [&](Famille f) { return e[f] > 0.0; });
     if (trouvee == std::end(ORDRE_ANCRE))
     {
         p.remarques.push_back(AUCUNE_PISTE);
         return false;
     }
-    const int ancre = *trouvee;
+    const Famille ancre = *trouvee;
 
-    p.ancre = std::string(NOMS_ANCRE[ancre]) + " (";
+    p.ancre = std::string(NOMS_ANCRE[rang(ancre)]) + " (";
     for (std::size_t k = 0; k < t.parFamille[ancre].size(); ++k)
         p.ancre += (k > 0 ? " + " : "") + t.pistes[t.parFamille[ancre][k]].nom;
     p.ancre += ")";
 
     // The kick's level as the anchor implies it.
-    const double reference = enDb(e[ancre]) - ecartAuKick((Famille) ancre, t.style);
-    for (int f = 0; f < NB_FAMILLES; ++f)
+    const double reference = enDb(e[ancre]) - ecartAuKick(ancre, t.style);
+    for (Famille f : FAMILLES)
     {
         if (! (e[f] > 0.0))
             continue;
         t.rel[f] = enDb(e[f]) - reference;
-        t.g[f] = f == ancre ? 0.0 : appliquerIntensite(ecartAuKick((Famille) f, t.style) - t.rel[f], t.intensite);
+        t.g[f] = f == ancre ? 0.0 : appliquerIntensite(ecartAuKick(f, t.style) - t.rel[f], t.intensite);
         for (int i : t.parFamille[f])
             t.gain[i] = t.g[f];
     }
-    t.ancreTexte = ancre;
+    t.ancreTexte = (int) rang(ancre);
 
-    if (t.styleMix == 0)
+    if (t.styleMix == Style::Auto)
         solveurEquilibre(t);
     return true;
 }

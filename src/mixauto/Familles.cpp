@@ -1,5 +1,6 @@
 #include "mixauto/Familles.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace tirvane::mixauto
@@ -25,7 +26,7 @@ namespace
 
 bool dansLaTable(Famille f)
 {
-    return (int) f >= 0 && (int) f < NB_FAMILLES;
+    return rang(f) < (std::size_t) NB_FAMILLES;
 }
 
 // Word boundaries are judged on ASCII letters only, so a name's accents never
@@ -92,12 +93,12 @@ const ListeMots MOTS_SOLO = liste(SOLO);
 
 const char* nomFamille(Famille f)
 {
-    return dansLaTable(f) ? NOMS_FAMILLES[(int) f] : "autre";
+    return dansLaTable(f) ? NOMS_FAMILLES[rang(f)] : "autre";
 }
 
 const char* nomFamilleTexte(Famille f)
 {
-    return dansLaTable(f) ? NOMS_FAMILLES_TEXTE[(int) f] : "autre";
+    return dansLaTable(f) ? NOMS_FAMILLES_TEXTE[rang(f)] : "autre";
 }
 
 std::string minusculeAscii(const std::string& texte)
@@ -158,6 +159,18 @@ Famille familleDuNom(const std::string& nom)
     if (contient(s, MOTS_SOLO))
         return Famille::Solo;
     return Famille::Autre;
+}
+
+std::optional<Famille> familleDuMenu(double menu)
+{
+    static constexpr Famille PAR_ENTREE[12] = {
+        Famille::Kick, Famille::CaisseClaire, Famille::Charley, Famille::Batterie, Famille::Basse,  Famille::Sub,
+        Famille::Voix, Famille::Choeurs,      Famille::Solo,    Famille::Accords,  Famille::Effets, Famille::BusSortie,
+    };
+    // Tested before rounding, so no huge value reaches an integer conversion.
+    if (! (menu >= 0.5 && menu < 12.5))
+        return std::nullopt;
+    return PAR_ENTREE[(int) std::round(menu) - 1];
 }
 
 bool estUnTom(const std::string& nom)

@@ -4,8 +4,10 @@
 // guess them. A track reaches the mix with nothing but its host name, so
 // these tables carry the whole guess. Standard library only.
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace tirvane::mixauto
@@ -31,6 +33,29 @@ enum class Famille : int
 };
 
 constexpr int NB_FAMILLES = 13;
+
+// Position of a family in the tables indexed by family.
+constexpr std::size_t rang(Famille f)
+{
+    return static_cast<std::size_t>(f);
+}
+
+// Every family in table order, the output family last.
+inline constexpr Famille FAMILLES[NB_FAMILLES] = {
+    Famille::Kick,  Famille::CaisseClaire, Famille::Charley, Famille::Basse,    Famille::Sub,
+    Famille::Voix,  Famille::Choeurs,      Famille::Solo,    Famille::Accords,  Famille::Effets,
+    Famille::Batterie, Famille::Autre,     Famille::BusSortie,
+};
+
+// One value per family, read by family. The positional index stays for
+// code that walks the table as a whole.
+template <typename T>
+struct ParFamille : std::array<T, NB_FAMILLES>
+{
+    using std::array<T, NB_FAMILLES>::operator[];
+    constexpr T& operator[](Famille f) { return std::array<T, NB_FAMILLES>::operator[](rang(f)); }
+    constexpr const T& operator[](Famille f) const { return std::array<T, NB_FAMILLES>::operator[](rang(f)); }
+};
 
 extern const char* const NOMS_FAMILLES[NB_FAMILLES];
 extern const char* const NOMS_FAMILLES_TEXTE[NB_FAMILLES];
@@ -72,5 +97,10 @@ bool contient(const std::string& texte, std::initializer_list<const char*> mots)
 bool horsMix(const std::string& nom);
 Famille familleDuNom(const std::string& nom);
 bool estUnTom(const std::string& nom);
+
+// The family a user picks in the "instrument" menu of a track's
+// volume-and-EQ plug-in: entries 1..12, the value rounded with halves away
+// from zero. Any other value, NaN included, picks none; "autre" is not offered.
+std::optional<Famille> familleDuMenu(double menu);
 
 } // namespace tirvane::mixauto

@@ -41,7 +41,7 @@ double gainEffectif(const Travail& t, int i, double x)
     const Piste& piste = t.pistes[i];
     double v = t.gain[i] + x;
     // No track's peak may go above the kick's target peak.
-    if (std::isfinite(t.creteKick) && t.famille[i] != 0 && std::isfinite(piste.mesures.crete))
+    if (std::isfinite(t.creteKick) && t.famille[i] != Famille::Kick && std::isfinite(piste.mesures.crete))
         v = std::min(v, t.creteKick - piste.mesures.crete);
     return limiter(v, piste.plageBas, piste.plageHaut);
 }
@@ -67,7 +67,7 @@ double cretePredite(const Travail& t, double x)
     for (int i = 0; i < (int) t.pistes.size(); ++i)
     {
         const Mesures& m = t.pistes[i].mesures;
-        if (t.famille[i] == 12 || ! m.valide || ! std::isfinite(m.crete))
+        if (t.famille[i] == Famille::BusSortie || ! m.valide || ! std::isfinite(m.crete))
             continue;
         // A track that is not active keeps its peak and level whatever x is.
         const double g = t.active[i] ? gainEffectif(t, i, x) : 0.0;
@@ -105,7 +105,7 @@ void choisirGainCommun(Travail& t, Proposition& p)
     const auto sousLeVolume = [&t](double x) { return t.volumeAvant > volumePredit(t, x) + t.gainSortie; };
 
     double creteDuKick = -1000.0;
-    for (int i : t.parFamille[0])
+    for (int i : t.parFamille[Famille::Kick])
         if (std::isfinite(t.pistes[i].mesures.crete))
             creteDuKick = std::max(creteDuKick, t.pistes[i].mesures.crete + t.gain[i]);
 

@@ -7,6 +7,25 @@ namespace tirvane::mixauto
 
 const char* const NOMS_STYLES[NB_STYLES] = { "rap / trap", "électro", "orchestral", "pop / variété", "rock" };
 
+const char* nomStyle(Style style)
+{
+    if (style >= Style::RapTrap && style <= Style::Rock)
+        return NOMS_STYLES[(int) style - (int) Style::RapTrap];
+    return style == Style::Appris ? "tes références" : "auto";
+}
+
+Style lireStyle(int styleMix)
+{
+    return (styleMix >= (int) Style::Auto && styleMix <= (int) Style::Rock) ? (Style) styleMix : Style::Auto;
+}
+
+Intensite lireIntensite(int intensite)
+{
+    if (intensite <= (int) Intensite::Leger)
+        return Intensite::Leger;
+    return intensite == (int) Intensite::Normal ? Intensite::Normal : Intensite::Fort;
+}
+
 namespace
 {
 
@@ -43,7 +62,7 @@ Spectre spectreDe(const Mesures& m, bool compte)
     return s;
 }
 
-int detecterStyle(const Travail& t)
+Style detecterStyle(const Travail& t)
 {
     double e = 0.0, eBas = 0.0, eVoix = 0.0;
     int n = 0, orchestre = 0, guitares = 0;
@@ -54,13 +73,13 @@ int detecterStyle(const Travail& t)
             continue;
         ++n;
         const double p = t.spectres[i].energie;
-        const int f = t.famille[i];
+        const Famille f = t.famille[i];
         e += p;
-        if (f == 0 || f == 3 || f == 4)
+        if (f == Famille::Kick || f == Famille::Basse || f == Famille::Sub)
             eBas += p;
-        if (f == 5)
+        if (f == Famille::Voix)
             eVoix += p;
-        kick = kick || f == 0;
+        kick = kick || f == Famille::Kick;
 
         const std::string s = minusculeAscii(t.pistes[i].nom);
         if (contient(s, ORCHESTRE))
@@ -74,17 +93,17 @@ int detecterStyle(const Travail& t)
         }
     }
     if (n == 0 || ! (e > 0.0))
-        return 4;
+        return Style::PopVariete;
     const double partBas = eBas / e, partVoix = eVoix / e;
     if (partBas > 0.35 && kick)
-        return (huitCentHuit || partVoix > 0.1) ? 1 : 2;
+        return (huitCentHuit || partVoix > 0.1) ? Style::RapTrap : Style::Electro;
     if (orchestre * 10 >= 4 * n)
-        return 3;
+        return Style::Orchestral;
     if (guitares >= 2)
-        return 5;
+        return Style::Rock;
     if (partVoix > 0.15)
-        return 4;
-    return kick ? 2 : 4;
+        return Style::PopVariete;
+    return kick ? Style::Electro : Style::PopVariete;
 }
 
 int trouverSortie(const std::vector<Piste>& pistes)
@@ -116,7 +135,7 @@ void choisirPistesActives(Travail& t)
     for (int i = 0; i < n; ++i)
     {
         const Mesures& m = t.pistes[i].mesures;
-        if (t.famille[i] == 12)
+        if (t.famille[i] == Famille::BusSortie)
             continue;
         // With fewer tracks a loud single track may simply be the song's main part.
         t.commeLeMix[i] = comptees >= 6 && std::isfinite(t.mix.lufs) && m.valide && m.lufs >= t.mix.lufs - 1.0
@@ -130,7 +149,7 @@ void choisirPistesActives(Travail& t)
 bool Travail::compte(int i) const
 {
     const Mesures& m = pistes[i].mesures;
-    return famille[i] != 12 && m.valide && std::isfinite(m.lufs);
+    return famille[i] != Famille::BusSortie && m.valide && std::isfinite(m.lufs);
 }
 
 double niveauRms(const Mesures& m)
@@ -143,30 +162,36 @@ double arrondiDemi(double x)
     return std::round(2.0 * x) / 2.0;
 }
 
-void preparer(Travail& t, Proposition& p, int intensite, int styleMix, double plafondMaster, double creteKick)
+void preparer(Travail& t, Proposition& p, Intensite intensite, Style styleMix, double plafondMaster,
+              double creteKick)
 {
     t.intensite = intensite;
-    // A style number the engine has no table row or name for is read as automatic.
-    t.styleMix = (styleMix >= 0 && styleMix <= NB_STYLES) ? styleMix : 0;
+    // A style the engine has no table row or name for is read as automatic.
+    t.styleMix = (styleMix >= Style::Auto && styleMix <= Style::Rock) ? styleMix : Style::Auto;
     t.plafondMaster = plafondMaster;
     t.creteKick = creteKick;
+    t.pisteSortie = trouverSortie(t.pistes);
+    p.pisteSortie = t.pisteSortie;
     t.famille.clear();
-    for (const Piste& piste : t.pistes)
+    for (int i = 0; i < (int) t.pistes.size(); ++i)
     {
-        const int f = (int) piste.famille;
-        t.famille.push_back((f >= 0 && f < NB_FAMILLES) ? f : (int) Famille::Autre);
+        // The output track carries the whole mix, whatever family its plug-in's name or
+        // menu gave it: only its own row sets it, and it never counts as one of the tracks.
+        const Famille f = t.pistes[i].famille;
+        if (i == t.pisteSortie)
+            t.famille.push_back(Famille::BusSortie);
+        else
+            t.famille.push_back(rang(f) < (std::size_t) NB_FAMILLES ? f : Famille::Autre);
     }
     t.spectres.clear();
     for (int i = 0; i < (int) t.pistes.size(); ++i)
         t.spectres.push_back(spectreDe(t.pistes[i].mesures, t.compte(i)));
-    t.style = t.styleMix != 0 ? t.styleMix : detecterStyle(t);
-    p.style = t.style;
-    t.pisteSortie = trouverSortie(t.pistes);
-    p.pisteSortie = t.pisteSortie;
+    t.style = t.styleMix != Style::Auto ? t.styleMix : detecterStyle(t);
+    p.style = (int) t.style;
     choisirPistesActives(t);
 }
 
-Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, int intensite, int styleMix,
+Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, Intensite intensite, Style styleMix,
                      double plafondMaster, double creteKick)
 {
     Proposition p;
@@ -178,6 +203,12 @@ Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, int i
     choisirGainCommun(t, p);
     ecrireReglages(t, p);
     return p;
+}
+
+Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, int intensite, int styleMix,
+                     double plafondMaster, double creteKick)
+{
+    return proposer(pistes, mix, lireIntensite(intensite), lireStyle(styleMix), plafondMaster, creteKick);
 }
 
 } // namespace tirvane::mixauto

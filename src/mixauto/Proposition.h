@@ -15,6 +15,29 @@
 namespace tirvane::mixauto
 {
 
+// The style a mix is balanced toward. Auto asks the engine to detect one
+// (RapTrap..Rock); Appris is the balance learned from professional mixes,
+// which the engine reads but never proposes as a style. The numbering is
+// the settings' and the tables'.
+enum class Style : int
+{
+    Auto = 0,
+    RapTrap = 1,
+    Electro = 2,
+    Orchestral = 3,
+    PopVariete = 4,
+    Rock = 5,
+    Appris = 6,
+};
+
+// How far the proposal moves things.
+enum class Intensite : int
+{
+    Leger = 0,
+    Normal = 1,
+    Fort = 2,
+};
+
 // EQ of a track's volume-and-EQ plug-in: low cut (Hz, 0 = off), bell near
 // 300 Hz, bell near 3.5 kHz and a 10 kHz shelf (dB).
 struct EqPiste
@@ -63,15 +86,23 @@ struct Proposition
     double volumeApres = 0.0;
     std::vector<std::string> remarques;
     int pisteSortie = -1;
-    int style = 4;
+    int style = (int) Style::PopVariete; // the style used, RapTrap..Rock, as its number
     std::string ancre;
     double decalage = 0.0;
 };
 
-// Styles: 0 automatic detection, 1 rap / trap, 2 électro, 3 orchestral,
-// 4 pop / variété, 5 rock. Names indexed by style - 1.
+// Names of the styles RapTrap..Rock, in that order.
 constexpr int NB_STYLES = 5;
 extern const char* const NOMS_STYLES[NB_STYLES];
+
+// Name of a style in texts: NOMS_STYLES for RapTrap..Rock, « tes références »
+// for the learned balance, « auto » otherwise.
+const char* nomStyle(Style style);
+
+// A style as the settings hold it (0..5); any other number is automatic.
+Style lireStyle(int styleMix);
+// An intensity as the panel holds it: 0 or less light, 1 normal, above strong.
+Intensite lireIntensite(int intensite);
 
 // K-weighting gain of each zone, in dB.
 inline constexpr double PONDERATION_K[NB_BANDES] = { -4.0, -0.5, 0.0, 0.5, 3.5, 4.0 };
@@ -86,8 +117,11 @@ inline constexpr double CIBLES_EQUILIBRE[NB_GROUPES_EQUILIBRE] = { -10.1, -15.8,
 constexpr int NB_EQUILIBRE_APPRIS = 33;
 extern const double EQUILIBRE_APPRIS[NB_EQUILIBRE_APPRIS];
 
-// Usual level of a family relative to the kick for a style (row 6: learned).
-double ecartAuKick(Famille f, int style);
+// Usual level of a family relative to the kick for a style; Auto reads the
+// RapTrap row, Appris the learned one.
+double ecartAuKick(Famille f, Style style);
+// The same by row number 0..6; a number outside reads the nearest row.
+double ecartAuKick(Famille f, int ligne);
 
 // Unweighted RMS level of a measurement, dB; -200 when its loudness is missing.
 double niveauRms(const Mesures& m);
@@ -98,8 +132,11 @@ double arrondiDemi(double x);
 // Mean power response of an EQ over each of the six zones, dB.
 std::array<double, NB_BANDES> reponseZones(const EqPiste& eq);
 
-// intensite: 0 or less light, 1 normal, other strong. styleMix: 0 automatic,
-// 1..5 chosen. plafondMaster and creteKick are NaN without master plug-ins.
+// styleMix: Auto or a chosen style. plafondMaster and creteKick are NaN
+// without master plug-ins.
+Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, Intensite intensite, Style styleMix,
+                     double plafondMaster, double creteKick);
+// The same from the numbers the settings hold (lireIntensite, lireStyle).
 Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, int intensite, int styleMix,
                      double plafondMaster, double creteKick);
 

@@ -18,24 +18,35 @@ struct Compresseur
     float relache;
 };
 
-constexpr Compresseur COMP_PAR_FAMILLE[NB_FAMILLES] = {
+constexpr ParFamille<Compresseur> COMP_PAR_FAMILLE = { { {
     { 4, 4, 25, 80 },  { 4, 4, 10, 100 }, { 2, 2, 5, 60 },   { 4, 4, 15, 120 }, { 3, 3, 20, 150 },
     { 6, 4, 5, 80 },   { 4, 3, 10, 120 }, { 3, 3, 10, 120 }, { 2, 2, 30, 200 }, { 0, 0, 0, 0 },
     { 3, 3, 15, 120 }, { 2, 2, 20, 150 }, { 0, 0, 0, 0 },
-};
+} } };
 
 constexpr const char* MUETTE_RAISON = "muette sur ce passage : suit le mix d'un bloc";
 constexpr const char* SORTIE_RAISON = "garde le volume général du mix (pour comparer avant / après à volume égal)";
 constexpr const char* RIEN_A_BOUGER = "Chaque famille est déjà à sa place par rapport au kick : rien à bouger.";
 
-float dosageStyle(int style)
+float dosageStyle(Style style)
 {
-    return style <= 2 ? 1.2f : (style == 3 ? 0.5f : 1.0f);
+    switch (style)
+    {
+        case Style::RapTrap:
+        case Style::Electro: return 1.2f;
+        case Style::Orchestral: return 0.5f;
+        default: return 1.0f;
+    }
 }
 
-float dosageIntensite(int intensite)
+float dosageIntensite(Intensite intensite)
 {
-    return intensite <= 0 ? 0.6f : (intensite == 1 ? 1.0f : 1.4f);
+    switch (intensite)
+    {
+        case Intensite::Leger: return 0.6f;
+        case Intensite::Normal: return 1.0f;
+        default: return 1.4f;
+    }
 }
 
 bool differe(float a, float b, float tolerance)
@@ -70,20 +81,19 @@ void proposerCompresseur(const Travail& t, int i, Reglage& r)
     r.compSeuil = (float) std::clamp(seuil, -40.0, 0.0);
 }
 
-std::string partieNiveau(const Travail& t, int f, double gain)
+std::string partieNiveau(const Travail& t, Famille f, double gain)
 {
     const std::size_t n = t.parFamille[f].size();
     const std::string ensemble = n >= 2 ? " (" + std::to_string(n) + " pistes ensemble)" : "";
-    const std::string nom = NOMS_FAMILLES_TEXTE[f];
-    if (f == t.ancreTexte)
+    const std::string nom = nomFamilleTexte(f);
+    if ((int) rang(f) == t.ancreTexte)
         return "la référence du mix" + ensemble;
     if (std::fabs(t.g[f]) > 1e-9)
     {
         std::string s = nom + ensemble + " à " + texteEntierSigne(t.rel[f]) + " dB RMS du kick, ";
-        if (t.styleMix == 0)
-            return s + "dans les mix pros appris " + texteEntierSigne(ecartAuKick((Famille) f, 6));
-        return s + "d'habitude " + texteEntierSigne(ecartAuKick((Famille) f, t.style)) + " en "
-               + NOMS_STYLES[t.style - 1];
+        if (t.styleMix == Style::Auto)
+            return s + "dans les mix pros appris " + texteEntierSigne(ecartAuKick(f, Style::Appris));
+        return s + "d'habitude " + texteEntierSigne(ecartAuKick(f, t.style)) + " en " + nomStyle(t.style);
     }
     if (std::fabs(gain) >= 0.5)
         return nom + " déjà à sa place (" + texteEntierSigne(t.rel[f]) + " dB RMS du kick)";
@@ -124,13 +134,13 @@ void lignesDesPistesActives(const Travail& t, std::vector<Reglage>& lignes)
         if (! t.active[i])
             continue;
         const Piste& piste = t.pistes[i];
-        const int f = t.famille[i];
+        const Famille f = t.famille[i];
         Reglage r;
         r.piste = i;
         r.gain = arrondiDemi(gainEffectif(t, i, t.decalage));
         const double limiteCrete =
             std::isfinite(piste.mesures.crete) ? t.creteKick - piste.mesures.crete + 0.25 : 1000.25;
-        const bool creteRamenee = std::isfinite(t.creteKick) && f != 0 && t.gain[i] + t.decalage > limiteCrete;
+        const bool creteRamenee = std::isfinite(t.creteKick) && f != Famille::Kick && t.gain[i] + t.decalage > limiteCrete;
         r.eqModifiee = piste.nuvorel && eqModifiee(piste.eqActuel, t.eq[i]);
         r.eq = t.eq[i];
         proposerCompresseur(t, i, r);
@@ -153,7 +163,7 @@ void lignesDesPistesActives(const Travail& t, std::vector<Reglage>& lignes)
 
 bool estMuette(const Travail& t, int i)
 {
-    return ! t.active[i] && t.famille[i] != 12 && ! t.commeLeMix[i] && i != t.pisteSortie;
+    return ! t.active[i] && t.famille[i] != Famille::BusSortie && ! t.commeLeMix[i] && i != t.pisteSortie;
 }
 
 void lignesDesPistesMuettes(const Travail& t, std::vector<Reglage>& lignes)
@@ -185,7 +195,7 @@ void ecrireRemarques(const Travail& t, Proposition& p)
         if (i == t.pisteSortie || t.active[i])
             continue;
         const std::string& nom = t.pistes[i].nom;
-        if (t.famille[i] == 12)
+        if (t.famille[i] == Famille::BusSortie)
             p.remarques.push_back(nom + " : bus / sortie, pas touché");
         else if (t.commeLeMix[i])
             p.remarques.push_back(

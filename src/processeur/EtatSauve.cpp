@@ -30,10 +30,17 @@ public:
 
     size_t reste() const { return (size_t) (fin - pos); }
 
+    // The framework writes every name and text as UTF-8: other bytes were
+    // not written by it, and would not read back as themselves.
+    static bool utf8(const unsigned char* debut, size_t taille)
+    {
+        return juce::CharPointer_UTF8::isValidString((const char*) debut, (int) taille);
+    }
+
     bool texte(std::string* sortie = nullptr)
     {
         const auto* zero = (const unsigned char*) std::memchr(pos, 0, reste());
-        if (zero == nullptr)
+        if (zero == nullptr || ! utf8(pos, (size_t) (zero - pos)))
             return false;
         if (sortie != nullptr)
             sortie->assign((const char*) pos, (size_t) (zero - pos));
@@ -110,7 +117,12 @@ public:
                 pos = finValeur;
                 return true;
             }
-            default: pos = finValeur; return true; // text, binary and unknown markers carry their length
+            case marqueTexte:
+                if (! utf8(pos, (size_t) (finValeur - pos)))
+                    return false;
+                pos = finValeur;
+                return true;
+            default: pos = finValeur; return true; // binary and unknown markers carry their length
         }
     }
 

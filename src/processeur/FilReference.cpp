@@ -2,13 +2,19 @@
 
 #include "analyse/Virlonde.h"
 #include "processeur/Echantillons.h"
-#include "processeur/OuvertureReference.h"
 
 #include <algorithm>
 
-VirlondeProcessor::FilReference::FilReference(VirlondeProcessor& p, const juce::File& f)
-    : juce::Thread("TIRVANE reference"), processeur(&p), fichier(f)
+VirlondeProcessor::FilReference::FilReference(VirlondeProcessor& p, const juce::File& f, OuvertureReference::Source s)
+    : juce::Thread("TIRVANE reference"), processeur(&p), fichier(f), source(std::move(s))
 {
+}
+
+const char* VirlondeProcessor::FilReference::refus(const OuvertureReference& ouverture)
+{
+    if (ouverture.coupe())
+        return TEXTE_LECTURE;
+    return ouverture.lisible() ? nullptr : TEXTE_FORMAT;
 }
 
 VirlondeProcessor::FilReference::~FilReference()
@@ -21,14 +27,14 @@ VirlondeProcessor::FilReference::~FilReference()
 
 void VirlondeProcessor::FilReference::run()
 {
-    OuvertureReference ouverture(fichier);
-    // A stop request cuts the system decoders' opening short: that failure
-    // is not the file's, and a stopped loader stores nothing.
+    OuvertureReference ouverture(fichier, source);
+    // A stop request cuts the opening short: that failure is not the
+    // file's, and a stopped loader stores nothing.
     if (threadShouldExit())
         return;
+    if (const auto* texte = refus(ouverture))
+        return conclure(nullptr, texte);
     auto* lecteur = ouverture.lecteur();
-    if (! ouverture.lisible())
-        return conclure(nullptr, TEXTE_FORMAT);
 
     const juce::int64 longueur = lecteur->lengthInSamples;
     const int canaux = (int) std::min(lecteur->numChannels, 2u);

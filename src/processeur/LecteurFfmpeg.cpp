@@ -9,7 +9,6 @@
 
 LecteurFfmpeg::LecteurFfmpeg(juce::InputStream* flux) : juce::AudioFormatReader(flux, "FFmpeg")
 {
-    bitsPerSample = 32;
     usesFloatingPointData = true;
 }
 
@@ -31,6 +30,8 @@ std::unique_ptr<LecteurFfmpeg> LecteurFfmpeg::ouvrir(juce::InputStream* flux, bo
         const auto& trame = lecteur->session->premiereTrame;
         lecteur->sampleRate = trame.frequence;
         lecteur->numChannels = (unsigned int) trame.canaux;
+        // What the file states, not the float the samples are decoded to.
+        lecteur->bitsPerSample = (unsigned int) lecteur->session->bitsDeclares;
         if (lecteur->remplirReserve() > 0)
         {
             juce::int64 longueur = lecteur->session->longueurAnnoncee(trame.frequence);

@@ -3,7 +3,7 @@
 // A reader backed by FFmpeg's demuxers and decoders (the system decoders
 // where the platform offers no audio file services of its own). It reads
 // only through the stream it is given, decodes to float, and reports the
-// stream's own rate and channel count. The length is the container's when
+// stream's own rate and channel count, and the sample size the file states. The length is the container's when
 // the container states it, else counted by decoding the file once.
 // A file that ends well before that length fails the read that reaches the
 // gap, instead of passing silence off as audio.

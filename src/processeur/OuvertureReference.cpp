@@ -1,13 +1,16 @@
 #include "processeur/OuvertureReference.h"
 
 #include "analyse/Virlonde.h"
+#include "processeur/FichierOrdinaire.h"
 #include "processeur/FormatSysteme.h"
+#include "processeur/StructureFichier.h"
 
-#include <cstring>
-#include <vector>
+#include <algorithm>
 
 // Forwards a file stream and remembers whether a read came back short, and
-// whether the decoder wanted more once nothing was left.
+// whether the decoder wanted more once nothing was left. Once the reading
+// thread is asked to stop, the stream is at its end: every decoder, however
+// it loops, then stops reading at once.
 class OuvertureReference::FluxSurveille : public juce::InputStream
 {
 public:
@@ -16,7 +19,7 @@ public:
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     bool isExhausted() override
     {
-        const bool epuise = source->isExhausted();
+        const bool epuise = juce::Thread::currentThreadShouldExit() || source->isExhausted();
         auBout = auBout || epuise;
         return epuise;
     }
@@ -24,7 +27,7 @@ public:
     bool setPosition(juce::int64 p) override { return source->setPosition(p); }
     int read(void* destination, int taille) override
     {
-        const int lus = source->read(destination, taille);
+        const int lus = juce::Thread::currentThreadShouldExit() ? 0 : source->read(destination, taille);
         courte = courte || lus < taille;
         auBout = auBout || (lus <= 0 && taille > 0);
         return lus;
@@ -41,72 +44,66 @@ private:
 
 namespace
 {
-// Whether every Vorbis stream of an Ogg file that follows the first part has
-// the reader's channel count and rate. The framework's reader takes the first
-// stream's layout for the whole file: in a chained file, a later part with
-// fewer channels makes it copy past the decoder's channel table, and one at
-// another rate would be measured at the wrong speed. Each stream opens with
-// an identification header that the decoder only accepts whole on its first
-// page: packet type 1, "vorbis", version (4 bytes), channels (1), rate (4,
-// little-endian). The streams grouped at the very start, whose first pages
-// all come before any other page, are the first part: the decoder plays one
-// of them only, the one the reader describes.
-bool vorbisHomogene(const juce::File& fichier, const juce::AudioFormatReader& lecteur)
+bool vorbisHomogene(const OuvertureReference::Source& source, const juce::AudioFormatReader& lecteur)
 {
-    bool premierePartie = true;
-    constexpr int TAILLE_ENTETE = 16, TAILLE_BLOC = 1 << 16;
-    juce::FileInputStream flux(fichier);
-    if (! flux.openedOk())
-        return false;
-    std::vector<char> octets((size_t) (TAILLE_BLOC + TAILLE_ENTETE));
-    int gardes = 0; // the end of the previous block, where a header may begin
-    for (;;)
-    {
-        const int lus = flux.read(octets.data() + gardes, TAILLE_BLOC);
-        if (lus <= 0)
-            return true;
-        const int n = gardes + lus;
-        int i = 0;
-        for (; i + TAILLE_ENTETE <= n; ++i)
-        {
-            const char* e = octets.data() + i;
-            // A page start without the first-page flag ends the first part.
-            if (*e == 'O' && std::memcmp(e, "OggS\0", 5) == 0 && (e[5] & 2) == 0)
-                premierePartie = false;
-            if (premierePartie || *e != 1 || std::memcmp(e, "\x01vorbis", 7) != 0)
-                continue;
-            const auto canaux = (unsigned int) (unsigned char) e[11];
-            const auto frequence = juce::ByteOrder::littleEndianInt(e + 12);
-            if (canaux != lecteur.numChannels || (double) frequence != lecteur.sampleRate)
-                return false;
-        }
-        gardes = n - i;
-        std::memmove(octets.data(), octets.data() + i, (size_t) gardes);
-    }
+    const auto pages = source();
+    return pages != nullptr && structure::vorbisHomogene(*pages, lecteur.numChannels, lecteur.sampleRate);
 }
 } // namespace
 
-OuvertureReference::OuvertureReference(const juce::File& fichier)
+OuvertureReference::OuvertureReference(const juce::File& fichier, Source source)
 {
     formats.add(new juce::WavAudioFormat());
     formats.add(new juce::AiffAudioFormat());
     formats.add(new juce::FlacAudioFormat());
     formats.add(new juce::OggVorbisAudioFormat());
     formats.add(new FormatSysteme());
+#if JUCE_USE_MP3AUDIOFORMAT
+    // Built only where the system decoders are the platform's audio file
+    // services: the framework's MP3 decoder writes out of bounds on some
+    // damaged frames, and FFmpeg decodes every MP3 it could.
     formats.add(new juce::MP3AudioFormat());
+#endif
+
+    if (std::none_of(formats.begin(), formats.end(), [&](auto* f) { return f->canHandleFile(fichier); }))
+        return;
+    if (! source)
+    {
+        auto ouvert = std::make_shared<FichierOrdinaire>(fichier);
+        if (! ouvert->ouvert())
+            return;
+        source = [ouvert] { return ouvert->flux(); };
+    }
+    {
+        const auto entier = source();
+        if (entier == nullptr)
+            return;
+        fichierCoupe = structure::fichierCoupe(*entier);
+        if (fichierCoupe)
+            return;
+    }
 
     for (auto* format : formats)
     {
         if (! format->canHandleFile(fichier))
             continue;
-        auto source = std::make_unique<juce::FileInputStream>(fichier);
-        if (! source->openedOk())
+        auto octets = source();
+        if (octets == nullptr)
             continue;
-        auto* surveille = new FluxSurveille(std::move(source));
+        auto* surveille = new FluxSurveille(std::move(octets));
         // The format deletes the stream when it cannot read it.
         lecteurObtenu.reset(format->createReaderFor(surveille, true));
         if (lecteurObtenu == nullptr)
             continue;
+        // A sample size the file states outside 8 to 64 bits is refused
+        // whichever decoder would take it (the system decoders would widen
+        // it to a whole byte and read it as such).
+        const auto bits = lecteurObtenu->bitsPerSample;
+        if (bits < 8 || bits > 64)
+        {
+            lecteurObtenu.reset();
+            break;
+        }
         const auto nom = lecteurObtenu->getFormatName();
         const bool nonCompresse = nom == formats[0]->getFormatName() || nom == formats[1]->getFormatName();
         // The framework's WAV and AIFF readers copy nothing for a sample
@@ -114,10 +111,9 @@ OuvertureReference::OuvertureReference(const juce::File& fichier)
         // for silence. These sizes are stored in whole-byte containers, as the
         // system decoders read them: the next format that takes the extension
         // gets the file.
-        const auto bits = lecteurObtenu->bitsPerSample;
-        const bool octetsPartiels = bits >= 1 && bits <= 32 && bits % 8 != 0;
+        const bool octetsPartiels = bits <= 32 && bits % 8 != 0;
         const bool ogg = nom == formats[3]->getFormatName();
-        if ((nonCompresse && octetsPartiels) || (ogg && ! vorbisHomogene(fichier, *lecteurObtenu)))
+        if ((nonCompresse && octetsPartiels) || (ogg && ! vorbisHomogene(source, *lecteurObtenu)))
         {
             lecteurObtenu.reset();
             continue;

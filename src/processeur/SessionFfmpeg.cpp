@@ -30,6 +30,11 @@ constexpr const char* DEMULTIPLEXEURS = "mov,mp4,m4a,3gp,3g2,mj2,aac,mp3,wav,w64
 
 int lire(void* opaque, uint8_t* tampon, int taille)
 {
+    // Over reading functions of our own, FFmpeg consults the interrupt
+    // callback only between packets, never while probing or skipping: the
+    // reads themselves end on a stop request.
+    if (juce::Thread::currentThreadShouldExit())
+        return AVERROR_EXIT;
     const int lus = static_cast<juce::InputStream*>(opaque)->read(tampon, taille);
     return lus > 0 ? lus : AVERROR_EOF;
 }
@@ -57,6 +62,17 @@ int64_t chercher(void* opaque, int64_t decalage, int origine)
 int refuserOuverture(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
 {
     return AVERROR(EPERM);
+}
+
+// The sample size the file states: the lossless codecs' own, else the
+// uncompressed one the container gives (in a whole-byte codec: a 7-bit WAV
+// is read as 8-bit PCM). 0 for the codecs that state none.
+int tailleDEchantillon(const AVCodecParameters& p)
+{
+    if (p.bits_per_raw_sample > 0)
+        return p.bits_per_raw_sample;
+    const bool pcm = p.codec_id >= AV_CODEC_ID_FIRST_AUDIO && p.codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+    return pcm ? p.bits_per_coded_sample : 0;
 }
 
 // Lets the loader's stop request interrupt a long probe or read.
@@ -116,12 +132,15 @@ bool LecteurFfmpeg::Session::ouvrir()
     if (decodeur == nullptr || avcodec_parameters_to_context(decodeur, conteneur->streams[index]->codecpar) < 0)
         return false;
     decodeur->pkt_timebase = conteneur->streams[index]->time_base;
+    bitsDeclares = tailleDEchantillon(*conteneur->streams[index]->codecpar);
     decodeur->thread_count = 1;
     paquet = av_packet_alloc();
     trame = av_frame_alloc();
     if (avcodec_open2(decodeur, codec, nullptr) < 0 || paquet == nullptr || trame == nullptr)
         return false;
 
+    if (bitsDeclares <= 0)
+        bitsDeclares = 8 * av_get_bytes_per_sample(decodeur->sample_fmt);
     if (trameSuivante() != 1)
         return false;
     premiereTrame = { trame->sample_rate, trame->ch_layout.nb_channels };

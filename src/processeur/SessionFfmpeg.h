@@ -40,6 +40,8 @@ struct LecteurFfmpeg::Session
     juce::int64 longueurAnnoncee(int frequence) const;
 
     Trame premiereTrame;
+    // The sample size the file states, else that of the decoder's samples.
+    int bitsDeclares = 0;
 
 private:
     bool configurerConversion(int canaux, int frequence);

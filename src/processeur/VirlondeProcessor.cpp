@@ -1,8 +1,10 @@
 #include "processeur/VirlondeProcessor.h"
 
+#include "chefmix/ChefMix.h"
 #include "processeur/EtatSauve.h"
 #include "processeur/FilAnalyse.h"
 #include "processeur/FilReference.h"
+#include "processeur/HoteChef.h"
 #include "reseau/Chef.h"
 #include "vue/VirlondeEditor.h"
 
@@ -27,13 +29,20 @@ VirlondeProcessor::VirlondeProcessor(tirvane::Horloge& h, bool lancerAnalyse)
     filAnalyse = std::make_unique<FilAnalyse>(*this);
     if (lancerAnalyse)
         filAnalyse->startThread();
-    // The conductor is created last, its timer stopped.
+
+    hoteChef = std::make_unique<HoteProcesseur>(*this);
+    reseauChef = std::make_unique<ReseauChef>(*serveur);
+    chefMix = std::make_unique<ChefMix>(*hoteChef, *reseauChef);
 }
 
 VirlondeProcessor::~VirlondeProcessor()
 {
-    // Conductor first; then the workers, each asked to stop and waited for
-    // until it has stopped: a thread is never killed while it runs.
+    // Conductor first (its timer stops, nothing is sent); then the workers,
+    // each asked to stop and waited for until it has stopped: a thread is
+    // never killed while it runs.
+    chefMix.reset();
+    reseauChef.reset();
+    hoteChef.reset();
     arreterFil(filReference.get());
     arreterFil(filAnalyse.get());
     filReference.reset();
@@ -212,8 +221,10 @@ void VirlondeProcessor::setStateInformation(const void* donnees, int taille)
         cible = -11.5f;
     cibleLufs.store(cible);
 
+    // The framework counts "~/x" and "~user/x" as absolute and expands them:
+    // a saved path names a file only when it is absolute as it stands.
     const auto chemin = arbre.getProperty("reference", juce::String()).toString();
-    if (chemin.isNotEmpty() && juce::File::isAbsolutePath(chemin))
+    if (juce::File::isAbsolutePath(chemin) && ! chemin.startsWithChar('~'))
     {
         const juce::File fichier(chemin);
         if (fichier.existsAsFile())

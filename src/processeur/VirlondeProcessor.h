@@ -13,6 +13,10 @@
 #include <atomic>
 #include <memory>
 
+class ChefMix;
+class HoteProcesseur;
+class ReseauChef;
+
 namespace tirvane
 {
 class Virlonde;
@@ -68,7 +72,9 @@ public:
     // The loopback server for the sibling plug-ins and the companion: created
     // first, destroyed last. Its port is 0 when none of its ports could be bound.
     std::unique_ptr<tirvane::reseau::Chef> serveur;
-    // The mix conductor takes its place here, created last.
+    // The mix conductor: created last, its timer stopped; destroyed first.
+    // It reaches this processor and the server only through the two below.
+    std::unique_ptr<ChefMix> chefMix;
 
     // ---- Shared settings: single atomic values, read and written directly.
     std::atomic<float> gainSortieDb { 0.0f };
@@ -145,6 +151,8 @@ private:
 
     std::unique_ptr<FilAnalyse> filAnalyse;
     std::unique_ptr<FilReference> filReference;
+    std::unique_ptr<HoteProcesseur> hoteChef;
+    std::unique_ptr<ReseauChef> reseauChef;
 
     // Asks a worker to stop and waits until it has: up to 4 s is the normal
     // case, and a worker is never killed nor deleted while it runs.

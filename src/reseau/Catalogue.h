@@ -79,6 +79,15 @@ inline constexpr const char* CLE_ETAT = "etat";
 inline constexpr const char* CLE_SEUL = "seul";
 inline constexpr const char* CLE_RESULTATS = "resultats";
 
+inline constexpr const char* CLES[] = {
+    CLE_TYPE,     CLE_N,         CLE_ID,        CLE_PLUGIN,    CLE_ROLE,     CLE_VERSION,   CLE_PISTE,
+    CLE_LOGICIEL, CLE_PARAMETRES, CLE_NOM,      CLE_TEXTE,     CLE_PAS,      CLE_VALEUR,    CLE_BRUT,
+    CLE_PARAMETRE, CLE_LUFS,     CLE_BANDES,    CLE_SECONDES,  CLE_CRETE,    CLE_ENTREE,    CLE_REDUCTION,
+    CLE_REDUCTION_CRETE, CLE_ECOUTE_CHEF, CLE_FINI, CLE_ERREUR, CLE_RESULTAT, CLE_REGLAGES, CLE_RESUME,
+    CLE_HISTOGRAMME, CLE_INSTRUMENT, CLE_OU,    CLE_PISTES,    CLE_DB,       CLE_OK,        CLE_CYCLE,
+    CLE_ETAT,     CLE_SEUL,      CLE_RESULTATS,
+};
+
 // ---- Values.
 inline constexpr const char* ROLE_PLUGIN = "plugin";
 inline constexpr const char* ROLE_TABLE = "table";

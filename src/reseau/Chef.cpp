@@ -44,6 +44,9 @@ int ouvrirEcoute(int port)
     if (s < 0)
         return -1;
     ::fcntl(s, F_SETFD, FD_CLOEXEC);
+    // A connection reset between poll() and accept() leaves nothing to take:
+    // a blocking accept() would then wait past any stop request.
+    ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK);
     const int un = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &un, sizeof(un));
     sockaddr_in adresse {};
@@ -140,54 +143,121 @@ int Chef::nombreConnexions() const
 
 void Chef::deposer(Evenement&& evenement)
 {
-    bool premier = false;
+    bool poster = false;
     {
         const std::lock_guard<std::mutex> garde(verrouBoite);
-        premier = boite.empty();
         boite.push_back(std::move(evenement));
+        poster = ! vidangePrevue;
+        vidangePrevue = true;
     }
-    // A drain already posted and not yet begun will take this one too.
-    if (premier)
-        juce::MessageManager::callAsync(
-            [jeton = jetonVivant, this]
-            {
-                if (jeton.lock() != nullptr)
-                    traiterBoite();
-            });
+    if (poster)
+        planifier();
+}
+
+void Chef::relancer()
+{
+    bool poster = false;
+    {
+        const std::lock_guard<std::mutex> garde(verrouBoite);
+        poster = ! vidangePrevue && ! boite.empty();
+        vidangePrevue = vidangePrevue || poster;
+    }
+    if (poster)
+        planifier();
+}
+
+void Chef::planifier()
+{
+    const bool poste = juce::MessageManager::callAsync(
+        [jeton = jetonVivant, this]
+        {
+            if (jeton.lock() != nullptr)
+                traiterBoite();
+        });
+    if (! poste)
+    {
+        // Refused (the message loop is ending): whoever comes next tries again.
+        const std::lock_guard<std::mutex> garde(verrouBoite);
+        vidangePrevue = false;
+    }
 }
 
 void Chef::traiterBoite()
 {
-    std::vector<Evenement> lot;
-    {
-        const std::lock_guard<std::mutex> garde(verrouBoite);
-        lot.swap(boite);
-    }
     const std::weak_ptr<bool> jeton = vivant;
-    for (auto& e : lot)
+    const double debut = juce::Time::getMillisecondCounterHiRes();
+    std::size_t octets = 0;
+    for (;;)
     {
-        // A callback may have ended the server: nothing more for it then.
-        if (jeton.expired())
-            return;
+        Evenement e;
+        {
+            const std::lock_guard<std::mutex> garde(verrouBoite);
+            if (boite.empty())
+            {
+                vidangePrevue = false;
+                return;
+            }
+            if (octets >= TOUR_OCTETS_MAX || juce::Time::getMillisecondCounterHiRes() - debut >= TOUR_MS_MAX)
+                break;
+            e = std::move(boite.front());
+            boite.pop_front();
+        }
+        octets += e.charge.size();
         switch (e.genre)
         {
             case Evenement::connexion: connexionFaite(e.client); break;
             case Evenement::message:
-                e.client->classe(poids(e));
+            {
+                const auto p = poids(e);
                 recu(e.client, e.charge);
+                if (jeton.expired())
+                    return;
+                // Freed before its reader may read more in its place.
+                std::string().swap(e.charge);
+                e.client->classe(p);
                 break;
+            }
             case Evenement::perte: perdu(e.client); break;
         }
+        // A callback may have ended the server: nothing more for it then.
+        if (jeton.expired())
+            return;
     }
+    // The drain stays planned: a timer gives the rest its turn once the
+    // message thread has seen to whatever else waits (a posted call would be
+    // run at once by the framework's loop, which drains its queue whole).
+    tourSuivant.startTimer(1);
 }
 
-std::size_t Chef::octetsEnFile() const
+std::size_t Chef::evenementsEnAttente()
+{
+    const std::lock_guard<std::mutex> garde(verrouBoite);
+    return boite.size();
+}
+
+template <typename Mesure>
+std::size_t Chef::somme(Mesure mesure) const
 {
     const std::lock_guard<std::mutex> garde(verrou);
     std::size_t total = 0;
     for (const auto& client : clients)
-        total += client->octetsEnFile();
+        total += mesure(*client);
     return total;
+}
+
+std::size_t Chef::octetsEnFile() const
+{
+    return somme([](Client& c) { return c.octetsEnFile(); });
+}
+
+std::size_t Chef::octetsEnSortie() const
+{
+    return somme([](Client& c) { return c.sortieEnAttente().first; });
+}
+
+std::size_t Chef::memoireEnSortie() const
+{
+    return somme([](Client& c) { return c.sortieEnAttente().second; });
 }
 
 void Chef::connexionFaite(Client* client)
@@ -253,10 +323,7 @@ void Chef::envoyer(int numero, const juce::var& message)
 
 void Chef::reglerBrut(int numero, const juce::String& parametre, float valeur)
 {
-    envoyer(numero,
-            objet({ { catalogue::CLE_TYPE, catalogue::REGLER },
-                    { catalogue::CLE_PARAMETRE, parametre },
-                    { catalogue::CLE_BRUT, (double) valeur } }));
+    envoyer(numero, reglageBrut(parametre, valeur));
 }
 
 } // namespace tirvane::reseau

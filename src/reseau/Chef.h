@@ -10,8 +10,10 @@
 #include "reseau/Instance.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,13 +34,20 @@ public:
     // A large project has a sibling on every track; one connection more is
     // closed as soon as it is accepted.
     static constexpr int CONNEXIONS_MAX = 256;
-    // What may wait for a peer that does not read; past it the peer is dropped.
-    static constexpr std::size_t SORTIE_MAX = 4 * 1024 * 1024;
+    // What may wait for a peer that does not read; past it the peer is
+    // dropped. The largest message this side sends is tens of kilobytes.
+    static constexpr std::size_t SORTIE_MAX = 1024 * 1024;
     static constexpr int BACKLOG = 128;
-    // Payload bytes of one peer that may wait for the message thread; past
-    // it the peer's reader stops reading until they are filed, so a peer
-    // that sends faster than the host files cannot fill the host's memory.
-    static constexpr std::size_t EN_FILE_MAX = 16 * 1024 * 1024;
+    // Payload bytes of one peer that may wait for the message thread (four
+    // of the largest frames); past it the peer's reader stops reading until
+    // they are filed, so a peer that sends faster than the host files cannot
+    // fill the host's memory.
+    static constexpr std::size_t EN_FILE_MAX = 1024 * 1024;
+    // One turn of the message thread files at most this many payload bytes
+    // or runs about this long; what is left waits for a later turn, after
+    // whatever else the thread has to do, so a flood never holds it.
+    static constexpr std::size_t TOUR_OCTETS_MAX = 512 * 1024;
+    static constexpr double TOUR_MS_MAX = 5.0;
 
     // Both registry stamps read `horloge`. Nothing listens before demarrer().
     explicit Chef(Horloge& horloge = horlogeSysteme());
@@ -68,10 +77,15 @@ public:
     // Deletes a lost connection on a later turn of the message thread.
     void parti(Client* client);
 
-    // Live connection objects, and payload bytes received but not yet
-    // filed, for tests and diagnostics.
+    // Live connection objects, payload bytes received but not yet filed,
+    // bytes waiting in the outgoing queues and the memory those queues hold,
+    // for tests and diagnostics.
     int nombreConnexions() const;
     std::size_t octetsEnFile() const;
+    std::size_t octetsEnSortie() const;
+    std::size_t memoireEnSortie() const;
+    // Events (connections, messages, losses) not yet seen to.
+    std::size_t evenementsEnAttente();
 
 private:
     int prochainNumero = 1;
@@ -88,23 +102,46 @@ private:
 
     void accepter();
     void arreterEcoute();
+    // Adds up a figure of every live connection.
+    template <typename Mesure>
+    std::size_t somme(Mesure mesure) const;
 
     // What the connections report, in arrival order. Reader threads drop
-    // events here and one posted call drains them all on the message thread,
-    // so a burst from many peers costs one wake-up, not one per message.
+    // events here and a drain files them on the message thread. One drain
+    // at a time is planned (posted, or due on its timer), so a burst from
+    // many peers costs one wake-up, not one per message.
     struct Evenement
     {
-        Client* client;
-        enum Genre { connexion, message, perte } genre;
+        Client* client = nullptr;
+        enum Genre { connexion, message, perte } genre = connexion;
         std::string charge;
     };
-    std::mutex verrouBoite; // guards `boite`
-    std::vector<Evenement> boite;
+    std::mutex verrouBoite; // guards `boite` and `vidangePrevue`
+    std::deque<Evenement> boite;
+    // A drain is planned and will look at the box again. It turns false
+    // only when a drain finds the box empty, or when a post is refused (the
+    // next event or a reader's relancer() then plans again): an event never
+    // waits with no drain to come.
+    bool vidangePrevue = false;
     void deposer(Evenement&& evenement);
+    void relancer();
+    void planifier();
     // What a waiting message weighs against EN_FILE_MAX, bookkeeping included,
     // so a stream of tiny frames counts for what it costs.
     static std::size_t poids(const Evenement& e) { return sizeof(Evenement) + e.charge.size(); }
+    // Files events for one turn (TOUR_OCTETS_MAX, TOUR_MS_MAX) and leaves
+    // the rest to the timer below.
     void traiterBoite();
+    struct TourSuivant : juce::Timer
+    {
+        explicit TourSuivant(Chef& c) : chef(c) {}
+        Chef& chef;
+        void timerCallback() override
+        {
+            stopTimer();
+            chef.traiterBoite();
+        }
+    } tourSuivant { *this };
 
     // Message-thread ends of a connection's callbacks.
     void connexionFaite(Client* client);

@@ -23,6 +23,8 @@ constexpr int ATTENTE_LECTURE_MS = 100;
 // While bytes are owed, the thread also watches for room to write them.
 constexpr int ATTENTE_ECRITURE_MS = 10;
 constexpr std::size_t MORCEAU = 65536;
+// What is owed is kept in pieces of at most this size, each freed once sent.
+constexpr std::size_t MORCEAU_SORTIE = 65536;
 
 bool erreurPassagere(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 } // namespace
@@ -44,9 +46,10 @@ void Chef::Client::demarrer()
 
 bool Chef::Client::vider()
 {
-    while (envoyes < sortie.size())
+    while (! sortie.empty())
     {
-        const ssize_t n = ::send(socket, sortie.data() + envoyes, sortie.size() - envoyes, DRAPEAUX_ENVOI);
+        const auto& premier = sortie.front();
+        const ssize_t n = ::send(socket, premier.data() + envoyes, premier.size() - envoyes, DRAPEAUX_ENVOI);
         if (n < 0)
         {
             if (erreurPassagere(errno))
@@ -58,16 +61,34 @@ bool Chef::Client::vider()
             return false;
         }
         envoyes += (std::size_t) n;
+        dus -= (std::size_t) n;
+        // A piece is let go as soon as it is through, so the queue holds
+        // what still waits, not what the peer already took.
+        if (envoyes == premier.size())
+        {
+            sortie.pop_front();
+            envoyes = 0;
+        }
     }
-    oublierSortie();
+    enAttente.store(false);
     return true;
 }
 
 void Chef::Client::oublierSortie()
 {
-    sortie.clear();
+    std::deque<std::string>().swap(sortie);
     envoyes = 0;
+    dus = 0;
     enAttente.store(false);
+}
+
+std::pair<std::size_t, std::size_t> Chef::Client::sortieEnAttente()
+{
+    const std::lock_guard<std::mutex> garde(verrouSortie);
+    std::size_t memoire = 0;
+    for (const auto& morceau : sortie)
+        memoire += morceau.capacity();
+    return { dus, memoire };
 }
 
 void Chef::Client::envoyer(const std::string& octets)
@@ -93,7 +114,7 @@ void Chef::Client::envoyer(const std::string& octets)
         if (n == 0)
             return;
     }
-    if (sortie.size() - envoyes + n > SORTIE_MAX)
+    if (dus + n > SORTIE_MAX)
     {
         // A peer that stopped reading: drop it rather than hold the host's
         // memory, and let its reader see the closed socket and report it.
@@ -102,7 +123,9 @@ void Chef::Client::envoyer(const std::string& octets)
         ::shutdown(socket, SHUT_RDWR);
         return;
     }
-    sortie.append(reste, n);
+    for (std::size_t fait = 0; fait < n; fait += MORCEAU_SORTIE)
+        sortie.emplace_back(reste + fait, std::min(MORCEAU_SORTIE, n - fait));
+    dus += n;
     enAttente.store(true);
 }
 
@@ -123,6 +146,8 @@ void Chef::Client::lire()
         {
             // Too much not yet filed: leave the rest in the socket (the
             // peer then waits on its own full buffer) and look again shortly.
+            // Should no drain be on its way, plan one.
+            chef.relancer();
             ::poll(nullptr, 0, ATTENTE_ECRITURE_MS);
             if (enAttente.load())
             {
@@ -139,7 +164,10 @@ void Chef::Client::lire()
         if (r < 0 || (p.revents & POLLNVAL) != 0)
             break;
         if (r == 0)
+        {
+            chef.relancer();
             continue;
+        }
         if ((p.revents & POLLOUT) != 0)
         {
             const std::lock_guard<std::mutex> garde(verrouSortie);

@@ -7,6 +7,8 @@
 
 #include "reseau/Chef.h"
 
+#include <deque>
+#include <utility>
 
 namespace tirvane::reseau
 {
@@ -23,6 +25,8 @@ public:
     // Message thread, once a payload of that size is filed.
     void classe(std::size_t octets) { enFile.fetch_sub(octets); }
     std::size_t octetsEnFile() const { return enFile.load(); }
+    // Bytes the outgoing queue still owes, and the memory it holds.
+    std::pair<std::size_t, std::size_t> sortieEnAttente();
 
     // Message thread: writes what the socket takes now and queues the rest
     // for the thread; a peer that lets more than SORTIE_MAX pile up is
@@ -35,9 +39,10 @@ private:
     std::atomic<bool> arret { false };
     std::thread fil;
 
-    std::mutex verrouSortie; // guards the four members below
-    std::string sortie;      // bytes owed to the peer, from `envoyes` on
-    std::size_t envoyes = 0;
+    std::mutex verrouSortie;        // guards the five members below
+    std::deque<std::string> sortie; // bytes owed to the peer, in pieces, in order
+    std::size_t envoyes = 0;        // bytes of the first piece already written
+    std::size_t dus = 0;            // bytes owed in all
     bool abandonne = false;
     std::atomic<bool> enAttente { false };
 

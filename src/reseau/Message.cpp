@@ -1,5 +1,7 @@
 #include "reseau/Message.h"
 
+#include "reseau/Catalogue.h"
+#include "reseau/LectureJson.h"
 #include "reseau/Trame.h"
 
 #include <cstring>
@@ -15,6 +17,13 @@ juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprie
     return juce::var(o);
 }
 
+juce::var reglageBrut(const juce::String& parametre, float valeur)
+{
+    return objet({ { catalogue::CLE_TYPE, catalogue::REGLER },
+                   { catalogue::CLE_PARAMETRE, parametre },
+                   { catalogue::CLE_BRUT, (double) valeur } });
+}
+
 std::string chargeDe(const juce::var& message)
 {
     return juce::JSON::toString(message, true).toStdString();
@@ -24,9 +33,9 @@ juce::var messageDepuisCharge(const char* octets, std::size_t n)
 {
     if (const void* nul = std::memchr(octets, 0, n))
         n = (std::size_t) ((const char*) nul - octets);
-    if (n == 0 || ! utf8Valide(octets, n) || ! profondeurJsonAdmise(octets, n))
+    if (n == 0 || ! utf8Valide(octets, n))
         return {};
-    return juce::JSON::parse(juce::String::fromUTF8(octets, (int) n));
+    return lireJson(juce::String::fromUTF8(octets, (int) n)).valeur;
 }
 
 juce::String typeDe(const juce::var& message)

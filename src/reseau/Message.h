@@ -17,12 +17,16 @@ namespace tirvane::reseau
 // gives `{}`, never a void value.
 juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> proprietes);
 
+// {"type": "regler", "parametre": parametre, "brut": valeur}: one raw
+// value for a sibling, the float widened to double as it travels.
+juce::var reglageBrut(const juce::String& parametre, float valeur);
+
 // The message as one line of JSON, in UTF-8 bytes: the payload of its frame.
 std::string chargeDe(const juce::var& message);
 
 // The message carried by a received payload. The text stops at the first
-// NUL byte; text that is not JSON, not UTF-8, or nested deeper than
-// PROFONDEUR_JSON_MAX gives a void value, filed like any message.
+// NUL byte; text that is not UTF-8, or that lireJson refuses (not JSON, or
+// beyond one of its limits), gives a void value, filed like any message.
 juce::var messageDepuisCharge(const char* octets, std::size_t n);
 
 // The `type` of a message as text: empty when missing or not an object.

@@ -67,36 +67,13 @@ bool LecteurTrames::pousser(const char* octets, std::size_t n, const std::functi
         else if (longueur > CHARGE_MAX)
             derniereFaute = Faute::longueur;
         else if (longueur > 0)
+        {
+            // Exactly once, so the payload never holds more than it announced.
             attendus = (std::size_t) longueur;
+            charge.reserve(attendus);
+        }
     }
     return derniereFaute == Faute::aucune;
-}
-
-bool profondeurJsonAdmise(const char* texte, std::size_t n, int limite)
-{
-    int profondeur = 0;
-    bool dansChaine = false;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const char c = texte[i];
-        if (dansChaine)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                dansChaine = false;
-        }
-        else if (c == '"')
-            dansChaine = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++profondeur > limite)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --profondeur;
-    }
-    return true;
 }
 
 bool utf8Valide(const char* octets, std::size_t n)

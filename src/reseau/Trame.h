@@ -16,13 +16,11 @@ namespace tirvane::reseau
 constexpr std::uint32_t MAGIE_TRAME = 0x54495256u;
 constexpr int TAILLE_ENTETE = 8;
 
-// Real messages weigh tens of kilobytes; anything announcing more than this
-// is a broken or hostile peer, never an allocation.
-constexpr std::int32_t CHARGE_MAX = 16 * 1024 * 1024;
-
-// The framework's JSON parser recurses once per level: deeper text is
-// refused before it reaches it.
-constexpr int PROFONDEUR_JSON_MAX = 64;
+// The largest real message is a sibling's parameter list: about 130 bytes
+// per parameter as the framework writes it, so some 25 KB for 200
+// parameters with their names. A frame announcing more than this is a broken
+// or hostile peer, never an allocation.
+constexpr std::int32_t CHARGE_MAX = 256 * 1024;
 
 // Header and payload in one buffer, ready for a single write.
 std::string trame(const std::string& charge);
@@ -54,10 +52,6 @@ private:
     std::size_t attendus = 0;
     Faute derniereFaute = Faute::aucune;
 };
-
-// True when the JSON text never nests arrays and objects deeper than
-// `limite` (brackets inside strings do not count).
-bool profondeurJsonAdmise(const char* texte, std::size_t n, int limite = PROFONDEUR_JSON_MAX);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).

@@ -68,6 +68,25 @@ inline void programme(double fs, double secondes, std::uint64_t graine, std::vec
     }
 }
 
+// Variants of the programme that reach the engine's special cases.
+enum class Signal { programme, gaucheEgaleDroite, opposes, trous, sansDroite };
+
+// gaucheEgaleDroite and opposes rewrite the right channel from the left;
+// trous silences every second of three on both; the others change nothing
+// (sansDroite is for the caller: it passes no right channel).
+inline void varier(Signal signal, double fs, std::vector<float>& gauche, std::vector<float>& droite)
+{
+    for (std::size_t i = 0; i < gauche.size(); ++i)
+    {
+        if (signal == Signal::gaucheEgaleDroite)
+            droite[i] = gauche[i];
+        else if (signal == Signal::opposes)
+            droite[i] = -gauche[i];
+        else if (signal == Signal::trous && (i / (std::size_t) fs) % 3 == 1)
+            gauche[i] = droite[i] = 0.0f; // whole seconds of digital silence
+    }
+}
+
 // n samples of a sine; the phase in radians at sample 0.
 inline std::vector<float> sinus(double fs, double frequence, double amplitude, std::size_t n, double phase = 0.0)
 {

@@ -1,5 +1,6 @@
 #include "Litteral.h"
 #include "Programme.h"
+#include "analyse/Portes.h"
 #include "analyse/Virlonde.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ void comparer(const Mesures& a, const Mesures& b, const std::string& ou)
     }
 }
 
-enum class Signal { programme, gaucheEgaleDroite, opposes, trous, sansDroite };
+using essai::Signal;
 } // namespace
 
 TEST(Litteral, LeMoteurFaitExactementCeQuiEstDecrit)
@@ -66,15 +67,7 @@ TEST(Litteral, LeMoteurFaitExactementCeQuiEstDecrit)
     {
         std::vector<float> g, d;
         essai::programme(c.fs, c.fs > 100000 ? 1.5 : 10.0, 3, g, d);
-        for (std::size_t i = 0; i < g.size(); ++i)
-        {
-            if (c.signal == Signal::gaucheEgaleDroite)
-                d[i] = g[i];
-            else if (c.signal == Signal::opposes)
-                d[i] = -g[i];
-            else if (c.signal == Signal::trous && (i / (std::size_t) c.fs) % 3 == 1)
-                g[i] = d[i] = 0.0f; // whole seconds of digital silence
-        }
+        essai::varier(c.signal, c.fs, g, d);
         const float* droite = c.signal == Signal::sansDroite ? nullptr : d.data();
 
         tirvane::Virlonde moteur;
@@ -105,4 +98,36 @@ TEST(Litteral, LeMoteurFaitExactementCeQuiEstDecrit)
         if (c.fs < 100000)
             EXPECT_TRUE(std::isfinite(moteur.morceau().lra)) << c.fs; // the range was compared too
     }
+}
+
+TEST(Litteral, TroisMinutesSansDeriveBlocParBloc)
+{
+    // Every 400 ms block and every 3 s window of a long piece, as loudness,
+    // against the word-for-word engine: the rewritten loops must not drift
+    // as sums grow over minutes.
+    const double fs = 44100;
+    std::vector<float> g, d;
+    essai::programme(fs, 180.0, 9, g, d);
+    tirvane::Virlonde moteur;
+    litteral::Moteur lu;
+    ASSERT_TRUE(moteur.preparer(fs, 2));
+    lu.preparer(fs, 2);
+    for (std::size_t i = 0; i < g.size(); i += 4096)
+    {
+        const int n = (int) std::min<std::size_t>(4096, g.size() - i);
+        moteur.ajouter(g.data() + i, d.data() + i, n);
+        lu.ajouter(g.data() + i, d.data() + i, n);
+    }
+    const auto& blocs = moteur.listeBlocs();
+    const auto& fenetres = moteur.listeCourtsTermes();
+    ASSERT_EQ(blocs.size(), lu.blocs.size());
+    ASSERT_EQ(fenetres.size(), lu.courts.size());
+    double ecart = 0;
+    for (std::size_t k = 0; k < blocs.size(); ++k)
+        ecart = std::max(ecart, std::fabs(tirvane::sonie(blocs[k]) - litteral::sonie(lu.blocs[k])));
+    for (std::size_t k = 0; k < fenetres.size(); ++k)
+        ecart = std::max(ecart, std::fabs(tirvane::sonie(fenetres[k]) - litteral::sonie(lu.courts[k])));
+    EXPECT_LT(ecart, 1e-9);
+    comparer(moteur.morceau(), litteral::morceau(lu), "trois minutes, morceau");
+    comparer(moteur.direct(), litteral::direct(lu), "trois minutes, direct");
 }

@@ -1,5 +1,6 @@
 #include "Programme.h"
 #include "analyse/Reechantillonneur.h"
+#include "analyse/Vectoriel.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -149,4 +150,29 @@ TEST(Reechantillonneur, UnePaireDonneLesSortiesDeDeuxCanauxSepares)
     EXPECT_EQ(sg, toutDUnCoup(160, 147, g));
     EXPECT_EQ(sd, toutDUnCoup(160, 147, d));
     EXPECT_EQ(pd.nbSorties, pg.nbSorties);
+}
+
+TEST(Reechantillonneur, LesDeuxCheminsDonnentLesMemesSorties)
+{
+    // The wide loops keep the plain loops' order of additions: the very same floats.
+    std::vector<float> g, d;
+    essai::programme(40000, 0.15, 8, g, d);
+    for (auto [haut, bas] : { std::pair { 160, 147 }, { 147, 160 }, { 3, 2 }, { 1, 2 }, { 12, 1 } })
+    {
+        std::vector<float> sorties[2][2];
+        for (const bool large : { false, true })
+        {
+            tirvane::vectoriel::utiliserLarge(large);
+            Reechantillonneur pg, pd;
+            pg.preparer(haut, bas);
+            pd.preparer(haut, bas);
+            for (std::size_t i = 0; i < g.size(); i += 1500)
+                Reechantillonneur::traiterPaire(pg, pd, g.data() + i, d.data() + i, 1500, sorties[large][0],
+                                                sorties[large][1]);
+        }
+        tirvane::vectoriel::utiliserLarge(true);
+        EXPECT_EQ(sorties[0][0], sorties[1][0]) << haut << "/" << bas;
+        EXPECT_EQ(sorties[0][1], sorties[1][1]) << haut << "/" << bas;
+        EXPECT_EQ(sorties[1][0], toutDUnCoup(haut, bas, g)) << haut << "/" << bas;
+    }
 }

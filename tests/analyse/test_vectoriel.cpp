@@ -91,3 +91,24 @@ TEST(Vectoriel, LeMoteurMesureLaMemeChoseSurLesDeuxChemins)
         EXPECT_NEAR(s.bandesLaterales[z], l.bandesLaterales[z], 1e-6);
     }
 }
+
+TEST(Vectoriel, LaCreteQuiSauteDesTronconsNeChangeRien)
+{
+    // A decaying burst: once its first peak is known most stretches are skipped.
+    std::vector<float> x = bruit(1000, 3);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] *= (float) std::exp(-0.01 * (double) i);
+    for (const bool large : { false, true })
+    {
+        vec::utiliserLarge(large);
+        for (int n : { 0, 3, 4, 18, 19, 20, 35, 1000 })
+            for (double depart : { 0.0, 0.3, 0.9, 2.0 })
+                EXPECT_EQ(vec::creteAuDessus(x.data(), n, depart), std::max(depart, vec::creteCatmullRom(x.data(), n)))
+                    << large << " " << n << " " << depart;
+        EXPECT_EQ(vec::maxAbsolu(x.data(), 0), 0.0f);
+        EXPECT_EQ(vec::maxAbsolu(x.data(), 1000), std::fabs(*std::max_element(x.begin(), x.end(), [](float a, float b) {
+                      return std::fabs(a) < std::fabs(b);
+                  })));
+    }
+    vec::utiliserLarge(true);
+}

@@ -27,7 +27,7 @@ inline tirvane::Mesures mesure(double lufs, double crete = tirvane::MOINS_INFINI
     m.crete = crete;
     m.bandesValides = std::isfinite(lufs);
     for (int k = 0; k < tirvane::NB_BANDES; ++k)
-        m.bandes[k] = zones[k];
+        m.bandes[k] = zones[(std::size_t) k];
     return m;
 }
 

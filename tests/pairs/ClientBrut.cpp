@@ -1,7 +1,9 @@
 #include "pairs/ClientBrut.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -88,7 +90,7 @@ void ClientBrut::lire(std::function<void(const std::string&)> surTrame)
         const int r = ::poll(&p, 1, 20);
         if (r <= 0)
             continue;
-        const ssize_t n = ::recv(socket, morceau, sizeof(morceau), 0);
+        const ssize_t n = ::recv(socket, morceau, std::min(sizeof(morceau), octetsParLecture), 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
@@ -96,6 +98,8 @@ void ClientBrut::lire(std::function<void(const std::string&)> surTrame)
             ferme.store(true);
             return;
         }
+        if (pauseLectureMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseLectureMs));
         tampon.append(morceau, (std::size_t) n);
         {
             const std::lock_guard<std::mutex> garde(verrou);
@@ -134,6 +138,12 @@ std::string ClientBrut::octetsRecus() const
 {
     const std::lock_guard<std::mutex> garde(verrou);
     return brut;
+}
+
+std::size_t ClientBrut::nombreOctetsRecus() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    return brut.size();
 }
 
 std::size_t ClientBrut::nombreTrames() const

@@ -39,9 +39,15 @@ public:
     // Starts the thread that reads frames; `surTrame` runs on it for each.
     void ecouter(std::function<void(const std::string&)> surTrame = {});
 
+    // A slow but steady reader: at most this many bytes per read, then a
+    // pause. Set before ecouter().
+    std::size_t octetsParLecture = 65536;
+    int pauseLectureMs = 0;
+
     std::vector<std::string> trames() const;
     // Every byte received so far, headers included.
     std::string octetsRecus() const;
+    std::size_t nombreOctetsRecus() const;
     std::size_t nombreTrames() const;
     // The server closed the connection (seen by the reading thread).
     bool fermeParServeur() const { return ferme.load(); }

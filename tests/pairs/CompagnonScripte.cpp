@@ -49,45 +49,19 @@ void CompagnonScripte::repondre(const std::string& charge)
     if (type == "solos-off")
         pisteSolo.store(-1);
 
-    const auto n = message.getProperty("n", {});
-    if (n.isVoid() || silence.load())
+    if (message.getProperty("n", {}).isVoid() || silence.load())
         return;
     if (deconnecter.load())
     {
         client.couper();
         return;
     }
-    const juce::var nReponse = mauvaisN.load() ? juce::var((int) n + 1000) : n;
-    const bool ok = ! refuser.load();
-    juce::Array<juce::var> liste;
-    for (const auto& p : pistes)
-        liste.add(objet({ { "piste", p.piste }, { "nom", p.nom }, { "db", p.db }, { "valeur", p.valeur } }));
-    juce::var reponse;
-    if (type == "inventaire")
-        reponse = objet({ { "type", "pistes" }, { "pistes", liste }, { "n", nReponse } });
-    else if (type == "lecture")
-        reponse = objet({ { "type", "lecture-faite" }, { "ok", ok }, { "cycle", true }, { "n", nReponse } });
-    else if (type == "solo")
-        reponse = objet({ { "type", "solo-fait" }, { "ok", ok }, { "n", nReponse } });
-    else if (type == "solos-off")
-        reponse = objet({ { "type", "solos-off-fait" }, { "ok", ok }, { "n", nReponse } });
-    else if (type == "faders" || type == "placer")
-    {
-        juce::Array<juce::var> resultats;
-        if (const auto* reglages = message.getProperty("reglages", {}).getArray())
-            for (const auto& r : *reglages)
-                resultats.add(objet({ { "piste", r.getProperty("piste", 0) },
-                                      { "valeur", r.getProperty("valeur", 0) },
-                                      { "db", r.getProperty("db", 0.0) } }));
-        reponse = type == "faders" ? objet({ { "type", "faders-faits" }, { "resultats", resultats }, { "n", nReponse } })
-                                   : objet({ { "type", "placer-fait" }, { "n", nReponse } });
-    }
-    else
-        return;
-    // The track list rides along in every answer, so the last message
-    // always says which tracks there are.
-    reponse.getDynamicObject()->setProperty("pistes", liste);
-    client.envoyerTrame(chargeDe(reponse));
+    Issue issue;
+    issue.ok = ! refuser.load();
+    issue.resultats = commeDemande(message);
+    const auto reponse = reponseCompagnon(message, listePistes(pistes), issue, mauvaisN.load());
+    if (! reponse.isVoid())
+        client.envoyerTrame(chargeDe(reponse));
 }
 
 } // namespace pairs

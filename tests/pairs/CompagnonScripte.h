@@ -5,6 +5,7 @@
 // unless a fault switch says otherwise.
 
 #include "pairs/ClientBrut.h"
+#include "pairs/ReponseCompagnon.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,14 +16,6 @@
 
 namespace pairs
 {
-
-struct PisteHote
-{
-    int piste = 0;
-    juce::String nom;
-    double db = 0.0;
-    int valeur = 0;
-};
 
 class CompagnonScripte
 {

@@ -37,23 +37,6 @@ bool FrereScripte::connecter(int port)
 
 bool FrereScripte::envoyer(const juce::var& message) { return client.envoyerTrame(chargeDe(message)); }
 
-juce::var FrereScripte::descripteurs() const
-{
-    juce::Array<juce::var> liste;
-    for (const auto& p : parametres)
-    {
-        const double etendue = p.maximum - p.minimum;
-        const double valeur = etendue > 0.0 ? (p.brut - p.minimum) / etendue : 0.0;
-        liste.add(objet({ { "id", p.id },
-                          { "nom", p.nom },
-                          { "texte", juce::String(p.brut, 1) },
-                          { "pas", p.pas },
-                          { "valeur", valeur },
-                          { "brut", p.brut } }));
-    }
-    return liste;
-}
-
 void FrereScripte::recevoir(const std::string& charge)
 {
     const auto message = juce::JSON::parse(juce::String::fromUTF8(charge.data(), (int) charge.size()));
@@ -63,14 +46,7 @@ void FrereScripte::recevoir(const std::string& charge)
         juce::var bonjour;
         {
             const std::lock_guard<std::mutex> garde(verrou);
-            bonjour = objet({ { "type", "bonjour" },
-                              { "id", plugin + "-" + piste },
-                              { "plugin", plugin },
-                              { "role", "plugin" },
-                              { "version", "1.0.0" },
-                              { "piste", piste },
-                              { "logiciel", "Hote d'essai" },
-                              { "parametres", descripteurs() } });
+            bonjour = bonjourFrere(plugin, piste, parametres);
         }
         envoyer(bonjour);
     }
@@ -79,17 +55,8 @@ void FrereScripte::recevoir(const std::string& charge)
         juce::var publication;
         {
             const std::lock_guard<std::mutex> garde(verrou);
-            const auto id = message.getProperty("parametre", {}).toString();
-            for (auto& p : parametres)
-                if (p.id == id)
-                {
-                    if (message.hasProperty("brut"))
-                        p.brut = (double) message.getProperty("brut", 0.0);
-                    else
-                        p.brut = p.minimum + (double) message.getProperty("valeur", 0.0) * (p.maximum - p.minimum);
-                    p.brut = juce::jlimit(p.minimum, p.maximum, p.brut);
-                }
-            publication = objet({ { "type", "parametres" }, { "parametres", descripteurs() } });
+            appliquerRegler(parametres, message);
+            publication = objet({ { "type", "parametres" }, { "parametres", descripteursDe(parametres) } });
         }
         ++reglages;
         envoyer(publication);
@@ -128,16 +95,15 @@ bool FrereScripte::envoyerMesures()
         if (ecouteN > 0)
         {
             const bool fini = ecouteEtapes++ >= etapesAvantFin.load();
-            auto reponse = objet({ { "n", ecouteN }, { "fini", fini } });
+            juce::var resultat;
             if (fini)
             {
                 auto reglagesProposes = objet({});
                 for (const auto& p : parametres)
                     reglagesProposes.getDynamicObject()->setProperty(p.id, p.minimum);
-                reponse.getDynamicObject()->setProperty(
-                    "resultat", objet({ { "reglages", reglagesProposes }, { "resume", juce::String::fromUTF8("Réglages d'essai") } }));
+                resultat = objet({ { "reglages", reglagesProposes }, { "resume", juce::String::fromUTF8("Réglages d'essai") } });
             }
-            message.getDynamicObject()->setProperty("ecouteChef", reponse);
+            message.getDynamicObject()->setProperty("ecouteChef", reponseEcoute(ecouteN, fini, resultat));
         }
     }
     const bool envoye = envoyer(message);

@@ -6,6 +6,7 @@
 // `ecouteChef` key of its following messages.
 
 #include "pairs/ClientBrut.h"
+#include "pairs/ReponseFrere.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,16 +23,6 @@ namespace pairs
 // The clock of the `envoiUs` stamp each "mesures" carries: microseconds of
 // the monotonic clock, so a reader in the same process can time delivery.
 double microsecondesMonotones();
-
-struct ParametreFrere
-{
-    juce::String id;
-    juce::String nom;
-    double minimum = 0.0;
-    double maximum = 1.0;
-    double brut = 0.0;
-    int pas = 0;
-};
 
 class FrereScripte
 {
@@ -77,7 +68,6 @@ private:
     bool arret = false;
 
     void recevoir(const std::string& charge);
-    juce::var descripteurs() const;
     bool envoyer(const juce::var& message);
 };
 

@@ -2,7 +2,13 @@
 
 #include "commun/Essai.h"
 
+#include <atomic>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <utility>
+#include <unistd.h>
 
 namespace essai
 {
@@ -86,6 +92,47 @@ juce::String encoder(const juce::StringArray& commande)
     if (! p.waitForProcessToFinish(120000) || p.getExitCode() != 0)
         return commande.joinIntoString(" ") + " : " + sortie;
     return {};
+}
+
+Tube::Tube(const juce::File& f, bool avecEcrivain) : fichier(f)
+{
+    fichier.deleteFile();
+    if (::mkfifo(fichier.getFullPathName().toRawUTF8(), 0600) == 0 && avecEcrivain)
+        // Read and write: opening does not wait for a reader.
+        ecrivain = ::open(fichier.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+}
+
+Tube::~Tube()
+{
+    if (ecrivain >= 0)
+        ::close(ecrivain);
+    fichier.deleteFile();
+}
+
+bool Tube::finitATemps(const std::function<void()>& action, int delaiMs)
+{
+    std::atomic<bool> fini { false }, aide { false };
+    std::thread gardien([&] {
+        const auto limite = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+        while (! fini)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > limite)
+            {
+                aide = true;
+                if (ecrivain >= 0)
+                    ::close(std::exchange(ecrivain, -1));
+                // Lets a reader blocked in open() through; it then reads the end.
+                const int d = ::open(fichier.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (d >= 0)
+                    ::close(d);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    action();
+    fini = true;
+    gardien.join();
+    return ! aide;
 }
 
 bool chargerEtAttendre(VirlondeProcessor& p, const juce::File& fichier, int delaiMs)

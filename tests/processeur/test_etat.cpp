@@ -1,7 +1,10 @@
+#include "FichiersAudio.h"
 #include "processeur/EtatSauve.h"
 #include "processeur/VirlondeProcessor.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -39,6 +42,17 @@ void changerTout(VirlondeProcessor& p)
     p.vueDirect = true;
     p.styleMix = 3;
     p.cibleLufs = -14.0f;
+}
+
+// The settings `changerTout` gave, and no reference.
+void verifierInchange(const VirlondeProcessor& p, const std::string& quoi)
+{
+    const auto r = lire(p);
+    EXPECT_FALSE(r.modeVoix) << quoi;
+    EXPECT_TRUE(r.vueDirect) << quoi;
+    EXPECT_EQ(r.styleMix, 3) << quoi;
+    EXPECT_FLOAT_EQ(r.cibleLufs, -14.0f) << quoi;
+    EXPECT_EQ(p.copierReference().etat, aucune) << quoi;
 }
 } // namespace
 
@@ -200,30 +214,105 @@ TEST(Etat, OctetsAbimesNeChangentRien)
         arbre.setProperty("reference", juce::String::repeatedString("x", 70000), nullptr);
         blocs.push_back({ "plus de 64 Kio", etatDe(arbre) });
     }
-    {
-        juce::Random hasard(42);
-        juce::MemoryBlock b(bon);
-        for (int i = 0; i < 2000; ++i)
-        {
-            juce::MemoryBlock essai(b);
-            auto* octets = (unsigned char*) essai.getData();
-            octets[hasard.nextInt((int) essai.getSize())] = (unsigned char) hasard.nextInt(256);
-            etatsauve::lireEtat(essai.getData(), (int) essai.getSize()); // never loops, never crashes
-        }
-    }
-
     for (const auto& [quoi, bloc] : blocs)
     {
         VirlondeProcessor p(tirvane::horlogeSysteme(), false);
         changerTout(p);
         p.setStateInformation(bloc.getData(), (int) bloc.getSize());
-        const auto r = lire(p);
-        EXPECT_FALSE(r.modeVoix) << quoi;
-        EXPECT_TRUE(r.vueDirect) << quoi;
-        EXPECT_EQ(r.styleMix, 3) << quoi;
-        EXPECT_FLOAT_EQ(r.cibleLufs, -14.0f) << quoi;
+        verifierInchange(p, quoi);
     }
     VirlondeProcessor p(tirvane::horlogeSysteme(), false);
+    changerTout(p);
     p.setStateInformation(nullptr, 0);
+    verifierInchange(p, "pointeur nul");
     p.setStateInformation(bon.getData(), -5);
+    verifierInchange(p, "taille négative");
+    p.setStateInformation(bon.getData(), 0);
+    verifierInchange(p, "taille nulle");
+}
+
+// One byte changed anywhere in a full state: refused, it changes nothing;
+// accepted, it reads back as the same tree once written, and the settings it
+// gave survive a save and a load.
+TEST(Etat, OctetChangeRefuseOuRelu)
+{
+    VirlondeProcessor source(tirvane::horlogeSysteme(), false);
+    source.modeVoix = false;
+    source.styleMix = 4;
+    source.cibleLufs = -16.0f;
+    juce::MemoryBlock complet;
+    source.getStateInformation(complet);
+
+    VirlondeProcessor p(tirvane::horlogeSysteme(), false), relu(tirvane::horlogeSysteme(), false);
+    juce::Random hasard(42);
+    int acceptes = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        juce::MemoryBlock essai(complet);
+        auto* octets = (unsigned char*) essai.getData();
+        const int ou = hasard.nextInt((int) essai.getSize());
+        octets[ou] = (unsigned char) hasard.nextInt(256);
+        const auto quoi = "octet " + std::to_string(ou) + " = " + std::to_string(octets[ou]);
+
+        changerTout(p);
+        p.setStateInformation(essai.getData(), (int) essai.getSize());
+        const auto arbre = etatsauve::lireEtat(essai.getData(), (int) essai.getSize());
+        if (! arbre.isValid())
+        {
+            verifierInchange(p, quoi);
+            continue;
+        }
+        ++acceptes;
+        const auto ecrit = etatDe(arbre);
+        EXPECT_TRUE(etatsauve::lireEtat(ecrit.getData(), (int) ecrit.getSize()).isEquivalentTo(arbre)) << quoi;
+        juce::MemoryBlock sauve;
+        p.getStateInformation(sauve);
+        changerTout(relu);
+        relu.setStateInformation(sauve.getData(), (int) sauve.getSize());
+        const auto a = lire(p), b = lire(relu);
+        EXPECT_EQ(a.modeVoix, b.modeVoix) << quoi;
+        EXPECT_EQ(a.vueDirect, b.vueDirect) << quoi;
+        EXPECT_EQ(a.styleMix, b.styleMix) << quoi;
+        EXPECT_EQ(a.cibleLufs, b.cibleLufs) << quoi;
+        EXPECT_EQ(p.copierReference().etat, aucune) << quoi;
+    }
+    // Both ways are taken many times over.
+    EXPECT_GT(acceptes, 200);
+    EXPECT_LT(acceptes, 1800);
+}
+
+// The framework takes "~/x.wav" for an absolute path and expands it: a
+// saved state would load a file from the home folder of whoever opens the
+// project. Only a path absolute as it stands is followed.
+TEST(Etat, ReferenceSeulementParCheminAbsolu)
+{
+    essai::DossierTemporaire maison;
+    const auto fichier = maison.fichier("x.wav");
+    ASSERT_TRUE(essai::ecrire(fichier, essai::melange(48000.0, 2.0), 48000.0));
+    const auto ancienne = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    ::setenv("HOME", maison.dossier.getFullPathName().toRawUTF8(), 1);
+    ASSERT_EQ(juce::File("~/x.wav"), fichier);
+
+    const struct
+    {
+        juce::String chemin;
+        bool suivi;
+    } cas[] = {
+        { "~/x.wav", false },
+        { "~", false },
+        { "x.wav", false },
+        { "./x.wav", false },
+        { "", false },
+        { fichier.getFullPathName(), true },
+    };
+    for (const auto& c : cas)
+    {
+        VirlondeProcessor p(tirvane::horlogeSysteme(), false);
+        auto arbre = arbreDeBase();
+        arbre.setProperty("reference", c.chemin, nullptr);
+        const auto bloc = etatDe(arbre);
+        p.setStateInformation(bloc.getData(), (int) bloc.getSize());
+        EXPECT_EQ(p.copierReference().etat != aucune, c.suivi) << c.chemin;
+    }
+    ::setenv("HOME", ancienne.toRawUTF8(), 1);
 }

@@ -4,8 +4,10 @@
 
 #include "FichiersAudio.h"
 #include "commun/Essai.h"
+#include "processeur/EtatSauve.h"
 #include "processeur/FilReference.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -176,8 +178,46 @@ TEST_F(ReferenceChargements, ProcesseurDetruitPendantLeChargement)
     EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - debut, 4000.0) << "le chargeur s'arrête avant chaque bloc";
 }
 
-// Stopped while the system decoders still count a file without a stated
-// length: the loader leaves the state as it was, with no failure text.
+// A stream over bytes in memory that, once its reader has gone past a given
+// position, holds that reader inside read() until the test lets it go; it
+// counts the reads begun after the reading thread was asked to stop.
+struct Retenue
+{
+    juce::int64 seuil = 0;
+    juce::WaitableEvent atteinte, liberee;
+    std::atomic<bool> retenu { false };
+    std::atomic<int> lecturesApresArret { 0 };
+};
+
+class FluxRetenu : public juce::InputStream
+{
+public:
+    FluxRetenu(const juce::MemoryBlock& octets, Retenue& r) : source(octets, false), retenue(r) {}
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition(juce::int64 p) override { return source.setPosition(p); }
+    int read(void* destination, int taille) override
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            ++retenue.lecturesApresArret;
+        else if (source.getPosition() >= retenue.seuil && ! retenue.retenu.exchange(true))
+        {
+            retenue.atteinte.signal();
+            retenue.liberee.wait(30000);
+        }
+        return source.read(destination, taille);
+    }
+
+private:
+    juce::MemoryInputStream source;
+    Retenue& retenue;
+};
+
+// Stopped while the system decoders count a file without a stated length,
+// its reader held mid-file: the opening ends at once, without reading on,
+// and the loader leaves the state as it was, with no failure text.
 TEST(Reference, ArretPendantLOuverture)
 {
     if (! essai::encodeurPresent("ffmpeg"))
@@ -188,6 +228,8 @@ TEST(Reference, ArretPendantLOuverture)
     const auto erreur = essai::encoder({ "ffmpeg", "-v", "error", "-i", source.getFullPathName(), "-c:a", "aac",
                                          "-f", "adts", aac.getFullPathName() });
     ASSERT_TRUE(erreur.isEmpty()) << erreur;
+    juce::MemoryBlock octets;
+    ASSERT_TRUE(aac.loadFileAsData(octets));
 
     VirlondeProcessor p;
     {
@@ -195,11 +237,89 @@ TEST(Reference, ArretPendantLOuverture)
         p.etatReference = chargement;
         p.cheminReference = aac.getFullPathName();
     }
-    Fil fil(p, aac);
+    Retenue retenue;
+    retenue.seuil = (juce::int64) octets.getSize() / 2;
+    Fil fil(p, aac, [&] { return std::make_unique<FluxRetenu>(octets, retenue); });
     fil.startThread();
+    ASSERT_TRUE(retenue.atteinte.wait(20000)) << "l'ouverture aurait dû lire la moitié du fichier";
     fil.signalThreadShouldExit();
+    retenue.liberee.signal();
     ASSERT_TRUE(fil.waitForThreadToExit(20000));
+    EXPECT_LE(retenue.lecturesApresArret.load(), 1) << "l'ouverture a continué de lire après la demande d'arrêt";
     const auto r = p.copierReference();
     EXPECT_EQ(r.etat, chargement);
     EXPECT_TRUE(r.message.isEmpty()) << r.message;
+}
+
+// Names that are not regular files: a pipe (with no writer, or with one that
+// never writes), links to a pipe and to a device, a folder. Opening must
+// neither wait on them nor read without end, and the processor must go away.
+TEST(Reference, FichiersNonOrdinairesRefuses)
+{
+    enum Genre
+    {
+        tube,
+        tubeAvecEcrivain,
+        lienVersTube,
+        lienVersPeripherique,
+        dossierNomme
+    };
+    struct Cas
+    {
+        const char* nom;
+        Genre genre;
+        const char* fichier;
+    };
+    const Cas cas[] = {
+        { "tube sans écrivain", tube, "tube.wav" },
+        { "tube dont l'écrivain n'écrit rien", tubeAvecEcrivain, "tube.mp3" },
+        { "lien vers un tube", lienVersTube, "lien.m4a" },
+        { "lien vers /dev/zero", lienVersPeripherique, "zero.wav" },
+        { "dossier", dossierNomme, "dossier.flac" },
+    };
+    essai::DossierTemporaire dossier;
+    for (const auto& c : cas)
+    {
+        const auto fichier = dossier.fichier(c.fichier);
+        const bool nomDuTube = c.genre == tube || c.genre == tubeAvecEcrivain;
+        essai::Tube pipe(nomDuTube ? fichier : dossier.fichier(juce::String("vrai-") + c.fichier),
+                         c.genre == tubeAvecEcrivain);
+        if (c.genre == lienVersTube)
+            ASSERT_TRUE(pipe.fichier.createSymbolicLink(fichier, true)) << c.nom;
+        else if (c.genre == lienVersPeripherique)
+            ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(fichier, true)) << c.nom;
+        else if (c.genre == dossierNomme)
+            ASSERT_TRUE(fichier.createDirectory()) << c.nom;
+
+        VirlondeProcessor::EtatReferenceCopie r;
+        const bool aTemps = pipe.finitATemps([&] {
+            VirlondeProcessor p;
+            essai::chargerEtAttendre(p, fichier, 5000);
+            r = p.copierReference();
+        });
+        EXPECT_TRUE(aTemps) << c.nom << " : le chargeur attendait encore sur le fichier";
+        EXPECT_EQ(r.etat, echec) << c.nom;
+        EXPECT_EQ(r.message, juce::String::fromUTF8(Fil::TEXTE_FORMAT)) << c.nom;
+        if (! nomDuTube)
+            fichier.deleteRecursively();
+    }
+}
+
+// A saved state can name a pipe: the host loads the project, then closes it.
+TEST(Reference, EtatQuiNommeUnTube)
+{
+    essai::DossierTemporaire dossier;
+    essai::Tube pipe(dossier.fichier("tube.wav"), false);
+    juce::ValueTree arbre(etatsauve::TYPE_ETAT);
+    arbre.setProperty("reference", pipe.fichier.getFullPathName(), nullptr);
+    juce::MemoryBlock etat;
+    juce::MemoryOutputStream flux(etat, false);
+    arbre.writeToStream(flux);
+    flux.flush();
+
+    auto p = std::make_unique<VirlondeProcessor>();
+    EXPECT_TRUE(pipe.finitATemps([&] {
+        p->setStateInformation(etat.getData(), (int) etat.getSize());
+        p.reset();
+    })) << "la destruction du processeur attendait le chargeur bloqué sur le tube";
 }

@@ -294,3 +294,146 @@ TEST_F(ReferenceFormats, VingtBits)
         verifierProche(p, fichier, attendu, 0.01);
     }
 }
+
+// Files that end before what their own headers state, in every container
+// the loader reads: each whole file loads, each cut one fails with the
+// reading text instead of passing for a shorter track or an unknown format.
+TEST_F(ReferenceFormats, FichiersCoupes)
+{
+    struct Cas
+    {
+        const char* nom;
+        juce::StringArray options; // for ffmpeg; empty: the framework's writer
+    };
+    const std::vector<Cas> cas {
+        { "son.wav", {} },
+        { "son.aiff", {} },
+        { "son.flac", {} },
+        { "son.ogg", {} },
+        { "pcm.caf", { "-c:a", "pcm_s16be" } },
+        { "alac.caf", { "-c:a", "alac" } },
+        { "index-a-la-fin.m4a", { "-c:a", "aac" } },
+        { "index-au-debut.m4a", { "-c:a", "aac", "-movflags", "+faststart" } },
+        { "son.w64", { "-c:a", "pcm_s16le" } },
+        { "rf64.wav", { "-c:a", "pcm_s16le", "-rf64", "always" } },
+        { "son.au", { "-c:a", "pcm_s16be" } },
+        { "son.mp3", { "-c:a", "libmp3lame", "-b:a", "192k" } },
+    };
+    const bool ffmpeg = essai::encodeurPresent("ffmpeg");
+    for (const auto& c : cas)
+    {
+        const auto entier = dossier.fichier(c.nom);
+        if (c.options.isEmpty())
+            ASSERT_TRUE(essai::ecrire(entier, son, FS, 16)) << c.nom;
+        else if (! ffmpeg)
+            continue;
+        else
+        {
+            juce::StringArray commande { "ffmpeg", "-v", "error", "-y", "-i", source.getFullPathName() };
+            commande.addArray(c.options);
+            commande.add(entier.getFullPathName());
+            const auto erreur = essai::encoder(commande);
+            ASSERT_TRUE(erreur.isEmpty()) << erreur;
+        }
+        ASSERT_TRUE(essai::chargerEtAttendre(p, entier)) << c.nom;
+        EXPECT_EQ(p.copierReference().etat, prete) << c.nom << " entier : " << p.copierReference().message;
+
+        juce::MemoryBlock octets;
+        ASSERT_TRUE(entier.loadFileAsData(octets));
+        std::vector<size_t> coupes { octets.getSize() / 2, octets.getSize() * 4 / 5 };
+        if (entier.hasFileExtension("ogg"))
+        {
+            // Also on a page boundary: every page whole, the last ones missing.
+            const auto* o = static_cast<const char*>(octets.getData());
+            size_t page = octets.getSize() / 2;
+            while (page > 0 && std::memcmp(o + page, "OggS", 4) != 0)
+                --page;
+            coupes.push_back(page);
+        }
+        for (const auto taille : coupes)
+        {
+            const auto coupe = dossier.fichier(juce::String("coupe-") + c.nom);
+            ASSERT_TRUE(coupe.replaceWithData(octets.getData(), taille));
+            ASSERT_TRUE(essai::chargerEtAttendre(p, coupe)) << c.nom;
+            const auto r = p.copierReference();
+            EXPECT_EQ(r.etat, echec) << c.nom << " coupé à " << taille << " octets : " << r.mesures.secondes << " s";
+            EXPECT_EQ(r.message, juce::String::fromUTF8(Fil::TEXTE_LECTURE)) << c.nom << " coupé à " << taille;
+        }
+    }
+    if (! ffmpeg)
+        GTEST_SKIP() << "ffmpeg est absent : seuls les formats du cadriciel ont été coupés";
+}
+
+// Sample sizes the loader does not promise, stated by the file: refused,
+// whichever decoder would take them, the system decoders included (they
+// read 7 bits as 8).
+TEST_F(ReferenceFormats, TaillesDEchantillonHorsPromesse)
+{
+    const auto huitBits = [this](const char* nom, int canaux) {
+        const auto f = dossier.fichier(nom);
+        juce::AudioBuffer<float> partie(canaux, son.getNumSamples());
+        for (int c = 0; c < canaux; ++c)
+            partie.copyFrom(c, 0, son, c, 0, son.getNumSamples());
+        EXPECT_TRUE(essai::ecrire(f, partie, FS, 8)) << nom;
+        return f;
+    };
+    const auto parFfmpeg = [this](const char* nom, const char* codec) {
+        const auto f = dossier.fichier(nom);
+        const auto erreur = essai::encoder(
+            { "ffmpeg", "-v", "error", "-y", "-i", source.getFullPathName(), "-c:a", codec, f.getFullPathName() });
+        EXPECT_TRUE(erreur.isEmpty()) << erreur;
+        return f;
+    };
+    // Writes 7 as the sample size, `decalage` bytes into the chunk `id`.
+    const auto septBits = [](const juce::File& f, const char* id, size_t decalage, auto taille) {
+        juce::MemoryBlock o;
+        EXPECT_TRUE(f.loadFileAsData(o));
+        poser(o, bloc(o, id) + decalage, taille);
+        EXPECT_TRUE(f.replaceWithData(o.getData(), o.getSize()));
+        return f;
+    };
+    const auto gros16 = juce::ByteOrder::swapIfLittleEndian((uint16_t) 7);
+    struct Cas
+    {
+        const char* nom;
+        std::function<juce::File()> fichier;
+        const char* message; // null: ready
+    };
+    std::vector<Cas> cas {
+        { "WAV sur 8 bits", [&] { return huitBits("huit.wav", 2); }, nullptr },
+        { "WAV mono sur 7 bits", [&] { return septBits(huitBits("mono.wav", 1), "fmt ", 22, (uint16_t) 7); },
+          Fil::TEXTE_FORMAT },
+        { "WAV stéréo sur 7 bits", [&] { return septBits(huitBits("stereo.wav", 2), "fmt ", 22, (uint16_t) 7); },
+          Fil::TEXTE_FORMAT },
+        { "AIFF sur 7 bits", [&] { return septBits(huitBits("sept.aiff", 2), "COMM", 14, gros16); }, Fil::TEXTE_FORMAT },
+    };
+    const bool ffmpeg = essai::encodeurPresent("ffmpeg");
+    if (ffmpeg)
+    {
+        // Containers only the system decoders read. Wave64's format chunk has
+        // a 24-byte header; CAF's description states 32-bit bits per channel.
+        cas.push_back({ "Wave64 sur 7 bits",
+                        [&] { return septBits(parFfmpeg("sept.w64", "pcm_u8"), "fmt ", 24 + 14, (uint16_t) 7); },
+                        Fil::TEXTE_FORMAT });
+        cas.push_back({ "CAF sur 7 bits",
+                        [&] {
+                            return septBits(parFfmpeg("sept.caf", "pcm_s8"), "desc", 12 + 28,
+                                            juce::ByteOrder::swapIfLittleEndian((uint32_t) 7));
+                        },
+                        Fil::TEXTE_FORMAT });
+    }
+    for (const auto& c : cas)
+    {
+        ASSERT_TRUE(essai::chargerEtAttendre(p, c.fichier())) << c.nom;
+        const auto r = p.copierReference();
+        if (c.message == nullptr)
+            EXPECT_EQ(r.etat, prete) << c.nom << " : " << r.message;
+        else
+        {
+            EXPECT_EQ(r.etat, echec) << c.nom << " : " << r.mesures.lufs << " LUFS";
+            EXPECT_EQ(r.message, juce::String::fromUTF8(c.message)) << c.nom;
+        }
+    }
+    if (! ffmpeg)
+        GTEST_SKIP() << "ffmpeg est absent : les conteneurs des seuls décodeurs du système n'ont pas été forgés";
+}

@@ -77,3 +77,59 @@ TEST(ReferenceMutations, ChaqueChargementSeTermine)
         }
     }
 }
+
+namespace
+{
+// About 60 KB of MPEG layer III frames (one version for the whole file, as a
+// stream has): a valid header, random everything else, the frame's length
+// as the header states it. Decoders take them for music and decode the side
+// information, whose random values are what damaged downloads hold.
+juce::MemoryBlock tramesMp3(juce::Random& hasard)
+{
+    static const int debitsMpeg1[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+    static const int debitsMpeg2[] = { 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
+    static const int frequences[] = { 44100, 48000, 32000 };
+    const int version = hasard.nextInt(3); // MPEG-1, MPEG-2, MPEG-2.5
+    const int codeVersion = version == 0 ? 3 : version == 1 ? 2 : 0;
+    std::vector<uint8_t> octets;
+    while (octets.size() < 60000)
+    {
+        const int debit = hasard.nextInt(14), frequence = hasard.nextInt(3), remplissage = hasard.nextInt(2);
+        octets.push_back(0xff);
+        octets.push_back((uint8_t) (0xe0 | codeVersion << 3 | 1 << 1 | hasard.nextInt(2)));
+        octets.push_back((uint8_t) ((debit + 1) << 4 | frequence << 2 | remplissage << 1 | hasard.nextInt(2)));
+        octets.push_back((uint8_t) hasard.nextInt(256));
+        const int hz = frequences[frequence] >> version;
+        const int taille = (version == 0 ? 144 * 1000 * debitsMpeg1[debit] : 72 * 1000 * debitsMpeg2[debit]) / hz
+                         + remplissage;
+        for (int k = 4; k < taille; ++k)
+            octets.push_back((uint8_t) hasard.nextInt(256));
+    }
+    return { octets.data(), octets.size() };
+}
+} // namespace
+
+// Damaged MP3 frames, which the framework's MP3 decoder would decode out of
+// the bounds of its arrays (a sanitizer shows it; without one the memory
+// is silently overwritten). Each load ends in `prete` or `echec` with one
+// of the loader's texts.
+TEST(ReferenceMutations, TramesMp3Abimees)
+{
+    using Fil = VirlondeProcessor::FilReference;
+    const juce::StringArray textes { juce::String::fromUTF8(Fil::TEXTE_FORMAT), juce::String::fromUTF8(Fil::TEXTE_LECTURE),
+                                     juce::String::fromUTF8(Fil::TEXTE_TROP_COURT) };
+    const char* demande = std::getenv("QUENDRIL_MUTATIONS");
+    const int fichiers = demande != nullptr && std::atoi(demande) > 0 ? std::atoi(demande) : 40;
+    essai::DossierTemporaire dossier;
+    VirlondeProcessor p;
+    juce::Random hasard(576);
+    for (int i = 0; i < fichiers; ++i)
+    {
+        const auto octets = tramesMp3(hasard);
+        const auto fichier = dossier.fichier("abime.mp3");
+        ASSERT_TRUE(fichier.replaceWithData(octets.getData(), octets.getSize()));
+        ASSERT_TRUE(essai::chargerEtAttendre(p, fichier, 20000)) << "fichier " << i;
+        const auto r = p.copierReference();
+        EXPECT_TRUE(r.etat == prete || (r.etat == echec && textes.contains(r.message))) << "fichier " << i << " : " << r.message;
+    }
+}

@@ -10,11 +10,28 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace essai
 {
+
+// Polls without running the message loop, as when the host's message
+// thread is busy elsewhere.
+inline bool attendreSansBoucle(const std::function<bool()>& condition, int delaiMs)
+{
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > fin)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class ServeurEssai : public testing::Test
 {

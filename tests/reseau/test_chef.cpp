@@ -238,3 +238,32 @@ TEST_F(Chef_, AucunRappelApresDestruction)
     for (std::size_t k = 1; k < pairs_.size(); ++k)
         EXPECT_TRUE(attendreQue([&] { return pairs_[k]->fermeParServeur(); }));
 }
+
+TEST_F(Chef_, UnArriereSeClasseEnPlusieursTours)
+{
+    // Several peers left a backlog while the message thread was busy: it is
+    // filed over several turns, and a call posted behind it gets its turn
+    // before the backlog is all filed, not after.
+    std::vector<std::unique_ptr<pairs::ClientBrut>> foule;
+    for (int k = 0; k < 4; ++k)
+        foule.push_back(brancher());
+    ASSERT_TRUE(essai::viderMessages());
+    const auto trame = pairs::ClientBrut::trame("{\"type\":\"mesures\",\"bourrage\":\"" + std::string(16 * 1024, 'x') + "\"}");
+    const int parPair = (int) (0.8 * (double) Chef::EN_FILE_MAX / (double) trame.size());
+    std::string flot;
+    for (int i = 0; i < parPair; ++i)
+        flot += trame;
+    for (auto& p : foule)
+        ASSERT_TRUE(p->envoyerOctets(flot));
+    const auto attendus = (std::size_t) parPair * foule.size();
+    ASSERT_TRUE(essai::attendreSansBoucle([&] { return chef->evenementsEnAttente() == attendus; }, 20000))
+        << chef->evenementsEnAttente();
+
+    const int avant = changements;
+    std::optional<std::size_t> restants;
+    juce::MessageManager::callAsync([&] { restants = chef->evenementsEnAttente(); });
+    ASSERT_TRUE(attendreQue([&] { return restants.has_value() && changements - avant == (int) attendus; }, 20000));
+    EXPECT_GT(*restants, 0u);
+    EXPECT_LT(*restants, attendus);
+    EXPECT_EQ(chef->octetsEnFile(), 0u);
+}

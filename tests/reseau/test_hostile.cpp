@@ -1,16 +1,20 @@
 // Whatever a local process sends, the host lives on, the other peers keep
 // working and the registry ends with exactly the live peers.
 
+#include "FormesDeTexte.h"
 #include "Reseau.h"
 
 #include "pairs/CompagnonScripte.h"
 #include "pairs/FrereScripte.h"
 #include "reseau/Catalogue.h"
+#include "reseau/LectureJson.h"
 #include "reseau/Message.h"
 #include "reseau/Trame.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <sys/socket.h>
@@ -30,6 +34,9 @@ struct CasHostile
     // Runs the attack; returns false when the case itself could not run.
     bool (*attaquer)(Hostile& essai);
 };
+
+// Failure messages name the case, not its bytes.
+void PrintTo(const CasHostile& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 } // namespace
 
@@ -79,6 +86,19 @@ public:
         return attendreQue([&] { return ! trouver("Hostile").has_value() && c.fermeParServeur(); });
     }
 
+    // Sends one frame from the introduced attacker and waits until it is
+    // filed; true when it was filed as invalid (void).
+    bool refusee(ClientBrut& c, const std::string& charge)
+    {
+        horloge.avancer(1.0);
+        const double maintenant = horloge.maintenantMs();
+        if (! c.envoyerTrame(charge))
+            return false;
+        if (! attendreQue([&] { return trouver("Hostile")->dernierMessageA == maintenant; }, 20000))
+            return false;
+        return trouver("Hostile")->dernierMessage.isVoid();
+    }
+
     // The legitimate peers still exchange both ways.
     void verifierLegitimes(double gain)
     {
@@ -103,9 +123,14 @@ public:
 
 bool envoyerEtPartir(Hostile& h, const std::string& octets)
 {
+    // From a thread of its own, as from another process: a large send may
+    // block until the server, on its message thread, closes the connection.
     auto& c = h.assaillant();
-    c.envoyerOctets(octets);
-    return h.attendreDepart(c);
+    std::thread envoi([&] { c.envoyerOctets(octets); });
+    const bool parti = h.attendreDepart(c);
+    c.couper();
+    envoi.join();
+    return parti;
 }
 
 bool mauvaiseMagie(Hostile& h)
@@ -127,12 +152,10 @@ bool megaDeCrochetsBruts(Hostile& h) { return envoyerEtPartir(h, std::string(1 <
 
 bool megaDeCrochetsEnTrame(Hostile& h)
 {
-    // A well-framed but unparseable message: filed as invalid, peer kept.
+    // A well-framed but unparseable message, as large as allowed: filed as
+    // invalid, peer kept.
     auto& c = h.assaillant();
-    c.envoyerTrame(std::string(1 << 20, '['));
-    if (! attendreQue([&] { return h.trouver("Hostile")->dernierMessageA > 0.0; }, 20000))
-        return false;
-    return h.trouver("Hostile")->dernierMessage.isVoid() && ! c.fermeParServeur();
+    return h.refusee(c, std::string((std::size_t) tirvane::reseau::CHARGE_MAX, '[')) && ! c.fermeParServeur();
 }
 
 bool octetsAuHasard(Hostile& h)
@@ -216,20 +239,6 @@ bool disparaitPendantLEnvoi(Hostile& h)
     return attendreQue([&] { return ! h.trouver("Hostile").has_value() && h.chef->nombreConnexions() == 2; });
 }
 
-// Polls without running the message loop, as when the host's message
-// thread is busy elsewhere.
-bool attendreSansBoucle(const std::function<bool()>& condition, int delaiMs)
-{
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > fin)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 bool deluge(Hostile& h)
 {
     // A peer sending far faster than the host files: what waits for the
@@ -248,20 +257,146 @@ bool deluge(Hostile& h)
             fini = true;
         });
     const auto plafond = tirvane::reseau::Chef::EN_FILE_MAX;
-    const bool plein = attendreSansBoucle([&] { return h.chef->octetsEnFile() >= plafond; }, 20000);
+    const bool plein = essai::attendreSansBoucle([&] { return h.chef->octetsEnFile() >= plafond; }, 20000);
     EXPECT_TRUE(plein) << "en file : " << h.chef->octetsEnFile();
     // The peer is held back by its own full socket while nothing is filed.
-    const bool retenu = ! attendreSansBoucle([&] { return fini.load(); }, 500);
+    const bool retenu = ! essai::attendreSansBoucle([&] { return fini.load(); }, 500);
     EXPECT_TRUE(retenu) << "l'envoi a fini alors que rien n'était classé";
     const auto enFile = h.chef->octetsEnFile();
     EXPECT_LE(enFile, plafond + 2 * 65536);
     const int avant = h.changements;
-    const bool toutClasse = attendreQue([&] { return fini.load() && h.chef->octetsEnFile() == 0; }, 60000);
+    // Every frame filed: the last ones may still sit in the socket once the
+    // sender is done and the queue has emptied.
+    const bool toutClasse = attendreQue(
+        [&] { return fini.load() && h.changements - avant >= trames && h.chef->octetsEnFile() == 0; }, 60000);
     EXPECT_TRUE(toutClasse) << "en file : " << h.chef->octetsEnFile();
     envoi.join();
     EXPECT_GE(h.changements - avant, trames);
     return plein && retenu && enFile <= plafond + 2 * 65536 && toutClasse && h.changements - avant >= trames
         && h.trouver("Hostile").has_value();
+}
+
+bool formesDeTexte(Hostile& h)
+{
+    // A text of each form the parser takes, then a frame's worth of levels:
+    // filed as invalid, the peer kept, the host alive.
+    auto& c = h.assaillant();
+    const std::string niveaux(200000, '[');
+    for (const auto& forme : essai::FORMES_DE_TEXTE)
+        if (! h.refusee(c, "[" + std::string(forme.texte) + "," + niveaux)
+            || ! h.refusee(c, "{\"a\":" + std::string(forme.texte) + ",\"b\":" + niveaux))
+        {
+            ADD_FAILURE() << forme.nom;
+            return false;
+        }
+    return ! c.fermeParServeur();
+}
+
+std::string remplirTrame(const char* element)
+{
+    std::string s = "[";
+    while (s.size() + std::strlen(element) + 2 < (std::size_t) tirvane::reseau::CHARGE_MAX)
+        (s += element) += ',';
+    s.back() = ']';
+    return s;
+}
+
+bool valeursAmplifiees(Hostile& h)
+{
+    // The largest frames allowed, shaped to cost the most once parsed:
+    // each refused before its cost is paid.
+    auto& c = h.assaillant();
+    for (const char* element : { "{}", "[]", "0", "\"\"", "{\"a\":{}}", "[[0]]" })
+        if (! h.refusee(c, remplirTrame(element)))
+        {
+            ADD_FAILURE() << element;
+            return false;
+        }
+    return ! c.fermeParServeur();
+}
+
+bool trameDeSeizeMio(Hostile& h)
+{
+    // Far more than any real message: refused at its header, the peer dropped.
+    std::string vide = "[";
+    while (vide.size() < (16u << 20) - 3)
+        vide += "{},";
+    vide.back() = ']';
+    return envoyerEtPartir(h, ClientBrut::trame(vide));
+}
+
+bool clesNouvellesEnMasse(Hostile& h)
+{
+    // Keys are interned for the life of the process: a message bringing too
+    // many new ones, or one too long, is refused; ordinary ones are read.
+    auto& c = h.assaillant();
+    const auto cles = [](const std::string& prefixe, int n, std::size_t longueur)
+    {
+        std::string s = "{\"type\":\"x\"";
+        for (int i = 0; i < n; ++i)
+        {
+            auto cle = prefixe + std::to_string(i);
+            cle.resize(std::max(cle.size(), longueur), '_');
+            s += ",\"" + cle + "\":" + std::to_string(i);
+        }
+        return s + "}";
+    };
+    for (int k = 0; k < 3; ++k)
+        if (! h.refusee(c, cles("hostile" + std::to_string(k) + "_", tirvane::reseau::CLES_NOUVELLES_PAR_MESSAGE_MAX + 1, 8)))
+            return false;
+    if (! h.refusee(c, cles("longue", 1, tirvane::reseau::CLE_JSON_OCTETS_MAX + 1)))
+        return false;
+    if (h.refusee(c, cles("admise", 10, 8)))
+        return false;
+    auto* admis = h.trouver("Hostile")->dernierMessage.getDynamicObject();
+    if (admis == nullptr || admis->getProperties().size() != 11)
+        return false;
+    return tirvane::reseau::Vocabulaire::global().taille() <= tirvane::reseau::VOCABULAIRE_MAX && ! c.fermeParServeur();
+}
+
+bool lecteurLent(Hostile& h)
+{
+    // A peer that reads slowly but steadily while the host keeps sending:
+    // the host holds what waits for it, not what it already took.
+    auto lent = std::make_unique<ClientBrut>();
+    lent->octetsParLecture = 8192;
+    lent->pauseLectureMs = 1;
+    if (! lent->connecter(h.chef->port, 8192))
+        return false;
+    lent->ecouter();
+    auto& c = *lent;
+    h.assaillants.push_back(std::move(lent));
+    if (! attendreQue([&] { return c.nombreTrames() == 1; }) || ! c.envoyerTrame(essai::ServeurEssai::bonjour("Hostile"))
+        || ! h.attendreInstance("Hostile"))
+        return false;
+    const int numero = h.trouver("Hostile")->numero;
+    const auto message = objet({ { "type", "bourrage" }, { "charge", juce::String::repeatedString("x", 60 * 1024) } });
+    // Past what the sockets take, the host's own queue keeps about this much
+    // waiting, never empty, while 6 MiB go through.
+    const std::size_t attenteVisee = 512 * 1024;
+    const std::size_t total = 6u << 20;
+    std::size_t envoye = 0;
+    std::size_t retenuMax = 0;
+    while (envoye < total)
+    {
+        if (! attendreQue([&] {
+                retenuMax = std::max(retenuMax, h.chef->memoireEnSortie());
+                return h.chef->octetsEnSortie() < attenteVisee;
+            }))
+            return false;
+        const auto avant = h.chef->octetsEnSortie();
+        h.chef->envoyer(numero, message);
+        envoye += 60 * 1024;
+        if (h.chef->octetsEnSortie() > avant)
+            retenuMax = std::max(retenuMax, h.chef->memoireEnSortie());
+    }
+    const std::size_t borne = attenteVisee + 2 * 64 * 1024;
+    EXPECT_LE(retenuMax, borne);
+    if (! attendreQue([&] { return h.chef->octetsEnSortie() == 0; }, 20000))
+        return false;
+    EXPECT_EQ(h.chef->memoireEnSortie(), 0u);
+    return retenuMax <= borne && h.chef->memoireEnSortie() == 0 && h.trouver("Hostile").has_value()
+        && ! c.fermeParServeur();
 }
 
 const CasHostile CAS[] = {
@@ -276,22 +411,37 @@ const CasHostile CAS[] = {
     { "troisCentsConnexions", troisCentsConnexions },
     { "neLitJamais", neLitJamais },
     { "disparaitPendantLEnvoi", disparaitPendantLEnvoi },
+    { "formesDeTexte", formesDeTexte },
+    { "valeursAmplifiees", valeursAmplifiees },
+    { "trameDeSeizeMio", trameDeSeizeMio },
+    { "clesNouvellesEnMasse", clesNouvellesEnMasse },
+    { "lecteurLent", lecteurLent },
 };
 } // namespace
 
 TEST_P(Hostile, LeServeurTientEtLeRegistreResteJuste)
 {
-    const int changementsAvant = changements;
     ASSERT_TRUE(GetParam().attaquer(*this));
     verifierLegitimes(-6.0);
 
-    // Exactly the live peers, and one notice per departure.
+    // Quiet the sibling: its answer to a last setting comes after every
+    // measure it sent, so once it is filed nothing of its own is on the way.
+    frere->arreter();
+    const int numero = trouver(tirvane::reseau::catalogue::NUVOREL)->numero;
+    chef->reglerBrut(numero, "gain", -7.0f);
+    ASSERT_TRUE(attendreQue([&] { return (double) trouver(tirvane::reseau::catalogue::NUVOREL)->parametres[0]["brut"] == -7.0; }));
+    ASSERT_TRUE(essai::viderMessages());
+
+    // Exactly the live peers, and exactly one notice per departure.
+    const int avant = changements;
+    const int restants = chef->nombreConnexions() - 2;
     assaillants.clear();
     ASSERT_TRUE(attendreQue([&] { return chef->nombreConnexions() == 2 && chef->instances().size() == 2; }));
+    ASSERT_TRUE(essai::viderMessages());
     const auto liste = chef->instances();
     EXPECT_EQ(liste[0].plugin, tirvane::reseau::catalogue::COMPAGNON);
     EXPECT_EQ(liste[1].plugin, tirvane::reseau::catalogue::NUVOREL);
-    EXPECT_GT(changements, changementsAvant);
+    EXPECT_EQ(changements - avant, restants);
 }
 
 INSTANTIATE_TEST_SUITE_P(Assauts, Hostile, testing::ValuesIn(CAS),

@@ -1,11 +1,14 @@
 // The frame, the first port and the message helpers, without sockets.
 
 #include "reseau/Instance.h"
+#include "reseau/LectureJson.h"
 #include "reseau/Message.h"
 #include "reseau/Port.h"
 #include "reseau/Trame.h"
 
+#include "FormesDeTexte.h"
 #include "pairs/ClientBrut.h"
+#include "pairs/MemeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -150,19 +153,219 @@ TEST(Message, DepuisCharge)
     EXPECT_EQ(typeDe(lire("{\"type\":7}")), "7");
 }
 
-TEST(Message, ProfondeurLimitee)
+TEST(Message, ProfondeurLimiteeQuelleQueSoitLaFormeDesTextes)
 {
-    const auto imbrique = [](int niveaux)
-    { return "{\"type\":\"x\",\"a\":" + std::string((std::size_t) niveaux - 1, '[') + std::string((std::size_t) niveaux - 1, ']') + "}"; };
-    const auto limite = imbrique(PROFONDEUR_JSON_MAX);
-    EXPECT_EQ(typeDe(messageDepuisCharge(limite.data(), limite.size())), "x");
-    const auto trop = imbrique(PROFONDEUR_JSON_MAX + 1);
-    EXPECT_TRUE(messageDepuisCharge(trop.data(), trop.size()).isVoid());
-    // Brackets inside texts are not nesting.
-    const auto chaine = "{\"type\":\"x\",\"a\":\"" + std::string(500, '[') + "\\\"\"}";
-    EXPECT_EQ(typeDe(messageDepuisCharge(chaine.data(), chaine.size())), "x");
-    const std::string crochets(1 << 20, '[');
-    EXPECT_TRUE(messageDepuisCharge(crochets.data(), crochets.size()).isVoid());
+    const auto lire = [](const std::string& s) { return messageDepuisCharge(s.data(), s.size()); };
+    const auto niveaux = [](int n, char ouvre, char ferme)
+    { return std::string((std::size_t) n, ouvre) + std::string((std::size_t) n, ferme); };
+    const std::string crochets(200000, '[');
+    const std::string cles = []
+    {
+        std::string s;
+        for (int i = 0; i < 40000; ++i)
+            s += "{\"a\":";
+        return s;
+    }();
+    for (const auto& forme : essai::FORMES_DE_TEXTE)
+    {
+        const std::string texte = forme.texte;
+        // At the limit: read exactly as the framework reads it.
+        for (const char* ouvre : { "[", "{\"k\":" })
+        {
+            std::string profond = "{\"type\":\"x\",\"t\":" + texte + ",\"a\":";
+            for (int i = 1; i < PROFONDEUR_JSON_MAX; ++i)
+                profond += ouvre;
+            profond += "0";
+            for (int i = 1; i < PROFONDEUR_JSON_MAX; ++i)
+                profond += ouvre[0] == '[' ? "]" : "}";
+            profond += "}";
+            const auto lu = lire(profond);
+            EXPECT_EQ(typeDe(lu), "x") << forme.nom;
+            EXPECT_TRUE(pairs::memeJson(lu, juce::JSON::parse(juce::String::fromUTF8(profond.data(), (int) profond.size()))))
+                << forme.nom;
+        }
+        // One level more, or a whole frame of levels behind the text:
+        // refused, never a crash.
+        const auto trop = "{\"type\":\"x\",\"t\":" + texte + ",\"a\":" + niveaux(PROFONDEUR_JSON_MAX, '[', ']') + "}";
+        EXPECT_TRUE(lire(trop).isVoid()) << forme.nom;
+        for (const auto* suite : { &crochets, &cles })
+        {
+            EXPECT_TRUE(lire("[" + texte + "," + *suite).isVoid()) << forme.nom;
+            EXPECT_TRUE(lire("{\"a\":" + texte + ",\"b\":" + *suite).isVoid()) << forme.nom;
+        }
+    }
+    EXPECT_TRUE(lire(crochets).isVoid());
+}
+
+TEST(Message, LuCommeLeCadriciel)
+{
+    // What the framework's parser accepts is read to the same value; what it
+    // refuses is refused; the two inputs it misreads are refused on purpose.
+    const struct
+    {
+        const char* texte;
+        RefusJson refus;
+    } cas[] = {
+        { R"({"type":"mesures","lufs":-14.25,"bandes":[1,2.5e1,-3E-2,4,5,6],"ok":true,"non":false,"rien":null})", RefusJson::aucun },
+        { " \t\r\n\v\f[1 , 2\n,3 ]", RefusJson::aucun },
+        { "[1,2,]", RefusJson::aucun },
+        { R"({"a":1,})", RefusJson::aucun },
+        { R"({"a":1} suivi de n'importe quoi {{{{)", RefusJson::aucun },
+        { R"({"a":1,"b":2,"a":3})", RefusJson::aucun },
+        { R"(['simple', "double", 'mêlé "', "mêlé '"])", RefusJson::aucun },
+        { R"(["\a\b\f\n\r\t\/\\\"\'\q\u00e9\u20AC\ud83d\ude00"])", RefusJson::aucun },
+        { R"([2147483647,2147483648,-2147483648,-2147483649,9223372036854775807,-9223372036854775808])", RefusJson::aucun },
+        { "[- 5, -0, 0.5, 1e400, -1e400, 123456789012345678901234567890.5, 1.]", RefusJson::aucun },
+        { "[0x10]", RefusJson::syntaxe },
+        { "[1 2]", RefusJson::syntaxe },
+        { R"({"a" 1})", RefusJson::syntaxe },
+        { R"({'a':1})", RefusJson::syntaxe },
+        { R"({"":1})", RefusJson::syntaxe },
+        { "[tru]", RefusJson::syntaxe },
+        { "[nul]", RefusJson::syntaxe },
+        { "[,]", RefusJson::syntaxe },
+        { R"(["\u00g0"])", RefusJson::syntaxe },
+        { R"(["\u00)", RefusJson::syntaxe },
+        { R"(["sans fin)", RefusJson::syntaxe },
+        { R"(["barre finale\)", RefusJson::syntaxe },
+        { R"(["nul \u0000 dedans"])", RefusJson::syntaxe },
+        { "[1", RefusJson::syntaxe },
+        { "[1,", RefusJson::syntaxe },
+        { R"({"a":1)", RefusJson::syntaxe },
+        { "texte", RefusJson::syntaxe },
+        { "1", RefusJson::syntaxe },
+        { "[1.5x]", RefusJson::syntaxe },
+        { "[-]", RefusJson::minus },
+        { "[-", RefusJson::minus },
+        { "[-x]", RefusJson::minus },
+        { "[- -1.5]", RefusJson::minus },
+        { "[9223372036854775808]", RefusJson::nombre },
+        { "[-9223372036854775809]", RefusJson::nombre },
+        { "[123456789012345678901234567890]", RefusJson::nombre },
+    };
+    for (const auto& c : cas)
+    {
+        const auto texte = juce::String::fromUTF8(c.texte);
+        const auto lu = lireJson(texte);
+        EXPECT_EQ(lu.refus, c.refus) << c.texte;
+        if (c.refus == RefusJson::aucun)
+        {
+            EXPECT_FALSE(lu.valeur.isVoid()) << c.texte;
+            EXPECT_TRUE(pairs::memeJson(lu.valeur, juce::JSON::parse(texte))) << c.texte;
+        }
+        else
+        {
+            EXPECT_TRUE(lu.valeur.isVoid()) << c.texte;
+            if (c.refus == RefusJson::syntaxe)
+            {
+                EXPECT_TRUE(juce::JSON::parse(texte).isVoid()) << c.texte;
+            }
+        }
+    }
+    EXPECT_EQ(lireJson({}).refus, RefusJson::aucun);
+    EXPECT_TRUE(lireJson(" \n ").valeur.isVoid());
+}
+
+TEST(Message, ValeursBornees)
+{
+    // Whatever the shape, one value more than the limit refuses the message
+    // before its cost is paid; the top-level container counts.
+    const auto liste = [](const char* element, int n)
+    {
+        std::string s = "[";
+        for (int i = 0; i < n; ++i)
+            s += (i > 0 ? "," : "") + std::string(element);
+        return s + "]";
+    };
+    const struct
+    {
+        const char* element;
+        int valeurs; // per element
+    } formes[] = { { "0", 1 }, { "{}", 1 }, { "[]", 1 }, { "\"\"", 1 }, { "{\"a\":0}", 2 }, { "[[0]]", 3 } };
+    for (const auto& f : formes)
+    {
+        const int admis = (VALEURS_JSON_MAX - 1) / f.valeurs;
+        const auto juste = liste(f.element, admis);
+        const auto lu = messageDepuisCharge(juste.data(), juste.size());
+        ASSERT_TRUE(lu.isArray()) << f.element;
+        EXPECT_EQ(lu.size(), admis) << f.element;
+        const auto trop = liste(f.element, admis + 1);
+        EXPECT_EQ(lireJson(juce::String(trop)).refus, RefusJson::valeurs) << f.element;
+    }
+    // The cost a frame can reach is refused long before its end.
+    const auto cadre = liste("{}", CHARGE_MAX / 3);
+    EXPECT_EQ(lireJson(juce::String(cadre)).refus, RefusJson::valeurs);
+}
+
+TEST(Message, ClesBornees)
+{
+    Vocabulaire vocabulaire;
+    const int propres = vocabulaire.taille();
+    EXPECT_GT(propres, 30);
+    const auto objetDeCles = [](const std::string& prefixe, int n, std::size_t longueur = 8)
+    {
+        std::string s = "{";
+        for (int i = 0; i < n; ++i)
+        {
+            auto cle = prefixe + std::to_string(i);
+            cle.resize(std::max(cle.size(), longueur), '_');
+            s += (i > 0 ? ",\"" : "\"") + cle + "\":" + std::to_string(i);
+        }
+        return juce::String(s + "}");
+    };
+    const auto juste = lireJson(objetDeCles("a", CLES_NOUVELLES_PAR_MESSAGE_MAX), vocabulaire);
+    ASSERT_EQ(juste.refus, RefusJson::aucun);
+    EXPECT_EQ(juste.valeur.getDynamicObject()->getProperties().size(), CLES_NOUVELLES_PAR_MESSAGE_MAX);
+    // Known keys cost nothing more, however many times they come.
+    EXPECT_EQ(lireJson(objetDeCles("a", CLES_NOUVELLES_PAR_MESSAGE_MAX), vocabulaire).refus, RefusJson::aucun);
+    EXPECT_EQ(lireJson(objetDeCles("b", CLES_NOUVELLES_PAR_MESSAGE_MAX + 1), vocabulaire).refus, RefusJson::vocabulaire);
+    EXPECT_EQ(lireJson(objetDeCles("c", 1, CLE_JSON_OCTETS_MAX), vocabulaire).refus, RefusJson::aucun);
+    EXPECT_EQ(lireJson(objetDeCles("d", 1, CLE_JSON_OCTETS_MAX + 1), vocabulaire).refus, RefusJson::cle);
+
+    // However known its keys, an object stops at its size limit, repeated
+    // keys included.
+    for (int k = 0; k * CLES_NOUVELLES_PAR_MESSAGE_MAX < PROPRIETES_PAR_OBJET_MAX + 1; ++k)
+        lireJson(objetDeCles("p", (k + 1) * CLES_NOUVELLES_PAR_MESSAGE_MAX), vocabulaire);
+    EXPECT_EQ(lireJson(objetDeCles("p", PROPRIETES_PAR_OBJET_MAX), vocabulaire).refus, RefusJson::aucun);
+    EXPECT_EQ(lireJson(objetDeCles("p", PROPRIETES_PAR_OBJET_MAX + 1), vocabulaire).refus, RefusJson::proprietes);
+    std::string repetee = "{\"n\":0";
+    for (int i = 0; i < PROPRIETES_PAR_OBJET_MAX; ++i)
+        repetee += ",\"n\":0";
+    EXPECT_EQ(lireJson(juce::String(repetee + "}"), vocabulaire).refus, RefusJson::proprietes);
+
+    // A flood of new keys fills the room and stops there; the system's own
+    // keys and those already admitted still read.
+    for (int k = 0; vocabulaire.taille() < VOCABULAIRE_MAX && k < 1000; ++k)
+        lireJson(objetDeCles("e" + std::to_string(k) + "_", CLES_NOUVELLES_PAR_MESSAGE_MAX), vocabulaire);
+    EXPECT_EQ(vocabulaire.taille(), VOCABULAIRE_MAX);
+    EXPECT_EQ(lireJson(objetDeCles("f", 1), vocabulaire).refus, RefusJson::vocabulaire);
+    EXPECT_EQ(vocabulaire.taille(), VOCABULAIRE_MAX);
+    const auto mesures = lireJson(R"({"type":"mesures","lufs":-14,"ecouteChef":{"n":1,"fini":true,"resultat":{"resume":"x"}}})",
+                                  vocabulaire);
+    EXPECT_EQ(mesures.refus, RefusJson::aucun);
+    EXPECT_EQ(lireJson(objetDeCles("a", 3), vocabulaire).refus, RefusJson::aucun);
+}
+
+TEST(Message, LaPlusGrandeVraieListeDeParametresPasse)
+{
+    // A sibling with a thousand named parameters, written by the framework
+    // as siblings write it: within the frame and value limits, read whole.
+    juce::Array<juce::var> descripteurs;
+    for (int i = 0; i < 1000; ++i)
+        descripteurs.add(objet({ { "id", "frequence_bande_" + juce::String(i) + "_gauche" },
+                                 { "nom", juce::String::fromUTF8("Fréquence de la bande ") + juce::String(i) + " (gauche)" },
+                                 { "texte", juce::String::fromUTF8("12 500,0 Hz") },
+                                 { "pas", 0 },
+                                 { "valeur", 0.123456789012345 + i * 1e-4 },
+                                 { "brut", (double) (float) (12500.0 - i) } }));
+    const auto bonjour = chargeDe(objet({ { "type", "bonjour" }, { "id", "Nuvorel-Basse" }, { "plugin", "Nuvorel" },
+                                          { "role", "plugin" }, { "version", "1.0" }, { "piste", "Basse" },
+                                          { "logiciel", "H" }, { "parametres", descripteurs } }));
+    EXPECT_LT(bonjour.size(), (std::size_t) CHARGE_MAX);
+    const auto lu = messageDepuisCharge(bonjour.data(), bonjour.size());
+    ASSERT_EQ(typeDe(lu), "bonjour");
+    EXPECT_EQ(lu["parametres"].size(), 1000);
+    EXPECT_EQ(lu["parametres"][999]["nom"].toString(), juce::String::fromUTF8("Fréquence de la bande 999 (gauche)"));
 }
 
 TEST(Classement, ChaqueType)

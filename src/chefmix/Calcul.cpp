@@ -1,0 +1,104 @@
+#include "chefmix/Proposition.h"
+
+#include "mixauto/Textes.h"
+#include "reseau/Catalogue.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+// From the listening results to the proposal shown on the panel.
+
+namespace cat = tirvane::reseau::catalogue;
+using namespace tirvane::mixauto;
+
+namespace chefmix
+{
+
+juce::String utf8(const char* texte)
+{
+    return juce::String::fromUTF8(texte);
+}
+
+juce::var entreePiste(const juce::var& pistesCompagnon, int i)
+{
+    const auto* liste = pistesCompagnon.getArray();
+    return liste != nullptr && i >= 0 && i < liste->size() ? liste->getReference(i) : juce::var();
+}
+
+int nombreDePistes(const juce::var& pistesCompagnon)
+{
+    const auto* liste = pistesCompagnon.getArray();
+    return liste != nullptr ? liste->size() : 0;
+}
+
+float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut)
+{
+    const auto instance = std::find_if(registre.begin(), registre.end(), [numero](const auto& i) { return i.numero == numero; });
+    if (instance == registre.end())
+        return defaut;
+    // Made once: a name turned into an identifier is looked up in the framework's pool.
+    static const juce::Identifier id(cat::CLE_ID), brut(cat::CLE_BRUT);
+    if (const auto* liste = instance->parametres.getArray())
+        for (const auto& descripteur : *liste)
+            if (descripteur.getProperty(id, {}).toString() == parametre && descripteur.hasProperty(brut))
+            {
+                const auto v = (float) (double) descripteur.getProperty(brut, {});
+                return std::isfinite(v) ? v : defaut;
+            }
+    return defaut;
+}
+
+} // namespace chefmix
+
+juce::String virgule(double x, int decimales)
+{
+    std::string texte;
+    if (decimales > 0)
+        texte = texteSimple(x, decimales);
+    else
+    {
+        // The general form with six significant digits, as the C locale writes it.
+        char tampon[64];
+        const auto fin = std::to_chars(tampon, tampon + sizeof(tampon), x, std::chars_format::general, 6);
+        texte.assign(tampon, fin.ec == std::errc() ? fin.ptr : tampon);
+    }
+    return chefmix::utf8(texte.c_str()).replace(".", ",").replace("-", chefmix::utf8("\xe2\x88\x92"));
+}
+
+void ChefMix::calculer()
+{
+    std::vector<Piste> pistes = preparerPistes();
+    famillesProposees.clear();
+    for (const Piste& p : pistes)
+        famillesProposees.push_back(p.famille);
+
+    const ReferencePubliee reference = hote.copierReference();
+    const Style styleMix = lireStyle(hote.styleMix());
+    // The ceilings only mean something to the master plug-ins that hold them.
+    const bool masterTraite = idGlorvin > 0 || idCrestok > 0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Proposition proposition = proposer(pistes, mesureMix, etatAffiche.intensite, styleMix,
+                                             masterTraite ? plafondMaster : nan, masterTraite ? creteKick : nan);
+    etatAffiche.style = lireStyle(proposition.style);
+
+    etatAffiche.lignes.clear();
+    etatAffiche.journal = notesEcoute;
+    lignesDesPistes(proposition, pistes);
+    placerEnStereo();
+    lignesDesPlugins();
+    lignesSousLeTableau(proposition);
+    construireJournal(pistes, proposition, reference);
+    ecrireJournal();
+
+    etatAffiche.volumeAvant = proposition.volumeAvant;
+    etatAffiche.volumeApres = proposition.volumeApres;
+    etatAffiche.avecReference = reference.prete;
+    etatAffiche.phase = Phase::PropositionPrete;
+    etatAffiche.propositionEnPlace = false;
+    etatAffiche.texteEtat = resume(proposition, styleMix);
+
+    hote.remettreAZero();
+    signaler();
+}

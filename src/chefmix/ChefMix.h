@@ -1,0 +1,353 @@
+#pragma once
+
+// The mix conductor: the state machine of the automatic mix. It lives on the
+// message thread only: its 50 ms timer, the panel's buttons and the
+// continuations of its companion requests are its only entry points. It talks
+// to the peers through `ReseauMix` and reads the processor through `HoteMix`.
+//
+// Phases, and what moves each one on:
+//   0  Repos                  idle; a panel button starts a run
+//   1  AttenteLecture         "lecture" answered, then the host plays
+//   2  EcouteMixTelQuel       timed listen of the untouched mix ends
+//   3  EcouteMixEntier        timed listen with the master neutral ends
+//   4  AttenteSolo            "solo-fait" arrives
+//   5  EcoutePiste            timed listen of the soloed track ends
+//   6  AttenteSolosOff        "solos-off-fait" arrives
+//   7  AttenteEcoutesPlugins  every sibling's own listening is done or lost
+//   8  PropositionPrete       the user applies, recomputes or cancels
+//   9  EcouteApres            "faders-faits" / "placer-fait" arrive
+//   10..17                    application rounds end (compression, balance,
+//                             colour, level, multiband, glue, volume, check)
+//   18 Fini                   the user compares, keeps or cancels
+// A failure or a stop from any phase goes back to 0 through `echec` / `arreter`.
+
+#include "chefmix/Interfaces.h"
+#include "mixauto/Familles.h"
+#include "mixauto/Proposition.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+class ChefMix : private juce::Timer
+{
+public:
+    enum class Phase : int
+    {
+        Repos = 0,
+        AttenteLecture = 1,
+        EcouteMixTelQuel = 2,
+        EcouteMixEntier = 3,
+        AttenteSolo = 4,
+        EcoutePiste = 5,
+        AttenteSolosOff = 6,
+        AttenteEcoutesPlugins = 7,
+        PropositionPrete = 8,
+        EcouteApres = 9,
+        Compression = 10,
+        Equilibre = 11,
+        Couleur = 12,
+        Niveau = 13,
+        Multibande = 14,
+        Colle = 15,
+        Volume = 16,
+        Verification = 17,
+        Fini = 18,
+    };
+
+    // One row of the proposal table.
+    struct Ligne
+    {
+        int piste = 0; // the companion's track id; -1 for plug-in rows
+        juce::String nom;
+        juce::String raison;
+        juce::String plugin; // "fader", "sortie" or the product that carries the change
+        double avant = 0.0, gain = 0.0, apres = 0.0;
+        int valeur = 0;
+        int valeurApres = -1;
+        bool estMaster = false;
+        bool eqPresent = false;
+        tirvane::mixauto::EqPiste eq;
+        bool compresseur = false;
+        float compSeuil = -18.0f, compRatio = 4.0f, compAttaque = 10.0f, compRelache = 120.0f;
+        float reductionVisee = 0.0f;
+        float compGain = 0.0f;
+        float pan = std::numeric_limits<float>::quiet_NaN();
+        float graveGain = std::numeric_limits<float>::quiet_NaN();
+        float cloche3Gain = std::numeric_limits<float>::quiet_NaN();
+        int idNuvorel = 0;
+        int idPlugin = 0;
+        std::vector<std::pair<juce::String, float>> reglages;
+    };
+
+    // What the panel shows, copied whole on each refresh.
+    struct Etat
+    {
+        Phase phase = Phase::Repos;
+        juce::String texteEtat;
+        bool echoue = false;
+        float progression = 0.0f;
+        std::vector<Ligne> lignes;
+        juce::StringArray journal;
+        bool propositionEnPlace = false;
+        bool attenteReponse = false;
+        double volumeAvant = 0.0, volumeApres = 0.0;
+        bool avecReference = false;
+        tirvane::mixauto::Intensite intensite = tirvane::mixauto::Intensite::Normal;
+        tirvane::mixauto::Style style = tirvane::mixauto::Style::PopVariete;
+        int nbNuvorel = 0;
+        int nbResquin = 0;
+        bool aGlorvin = false, aCrestok = false, aNuvorelMaster = false, aSpanvel = false;
+        int nbRoles = 0;
+        int nbPitrov = 0, nbGatrel = 0, nbSplinor = 0, nbHushven = 0;
+        juce::String tonalite;
+    };
+
+    // One raw value of one sibling parameter: the unit of undo and of the
+    // before/after snapshots. Valid when numero > 0 and valeur is finite.
+    struct Valeur
+    {
+        int numero = 0;
+        juce::String parametre;
+        float valeur = 0.0f;
+
+        bool valide() const { return numero > 0 && std::isfinite(valeur); }
+    };
+
+    // One pending listening request.
+    struct Demande
+    {
+        int n = 0;
+        double t = 0.0;
+    };
+
+    ChefMix(HoteMix& hote, ReseauMix& reseau);
+    ~ChefMix() override;
+
+    // ---- What the panel reads and writes.
+    std::function<void()> surChangement;
+    Etat etatAffiche;
+
+    // Last raw value a sibling reported for one parameter, else `defaut`.
+    float brut(int numero, const juce::String& parametre, float defaut) const;
+
+    // ---- Constants of a run.
+    const double attenteAvantMesure = 0.7;
+    const double dureeMesure = 2.6;
+    const double dureeTourDirect = 3.4;
+    const double creteKick = -12.0;
+    const double plafondMaster = -6.0;
+    int tentativesSolo = 0;
+    float plafondCrestok = -1.2f;
+
+    // ---- Tick and companion requests.
+    // One tick at `maintenant` (ms on the host's clock); the timer calls it.
+    void pas(double maintenant);
+    // Sends a request to the companion and arms the wait for its answer;
+    // the caller installs `suiteReponse` right after.
+    void envoyer(juce::var message, const juce::String& typeAttendu, double secondes);
+    // The companion: the first listed peer whose role is "table", 0 none.
+    int compagnon() const;
+    bool minuterieActive() const { return isTimerRunning(); }
+    // Starts the 50 ms timer as the start of a run does; for tests that
+    // check who stops it.
+    void demarrerMinuteriePourEssai() { startTimer(50); }
+
+    // ---- Failure and stop (the one road back to rest).
+    void echec(const juce::String& texte);
+    void arreter();
+
+    // ---- Matching sibling instances to tracks.
+    std::map<int, int> associer(const juce::String& produit) const;
+    tirvane::mixauto::Famille familleChoisie(const juce::String& nomPiste, tirvane::mixauto::Famille devine) const;
+    juce::String nomComplet(int piste) const;
+    juce::String nomDuPlugin(int numero, int& piste) const;
+    void associerParLecoute(int piste);
+
+    // ---- Sibling listening requests.
+    // What `etatEcoute` answers for the last request sent to a sibling.
+    enum EtatEcoute : int
+    {
+        EcouteEnCours = 0,
+        EcouteFinie = 1,
+        EcoutePerdue = 2,
+    };
+    void demanderEcoute(int numero, const juce::var& requete);
+    int etatEcoute(int numero);
+    void suivreEcoutesAmont();
+    // Sets one value a finished listening proposed, once its value before is
+    // saved in `originaux`; a value that cannot be saved is not set, only
+    // counted in `valeursNonSauvees`.
+    void appliquerEcoute(int numero, const juce::String& parametre, float valeur);
+    int valeursNonSauvees = 0;
+
+    // ---- The proposal from the listening results.
+    // Prepares the tracks, asks the proposal engine, builds the rows, the
+    // lines under the table and the summary, and ends in PropositionPrete.
+    // Runs again from the panel on the same measurements.
+    void calculer();
+    // Rows of the tuning, denoiser and gate siblings, and their notes.
+    void proposerPluginsPistes();
+    // The journal object of one proposal, stored in journalJson.
+    void construireJournal(const std::vector<tirvane::mixauto::Piste>& pistes,
+                           const tirvane::mixauto::Proposition& proposition, const ReferencePubliee& reference);
+    // Writes journalJson to the journal file.
+    void ecrireJournal();
+    // A track sibling's EQ as the proposal engine models it: a band counts
+    // only where it sits at the engine's frequency, else it reads 0.
+    tirvane::mixauto::EqPiste eqLue(int numero) const;
+    // The tracks as the engine takes them, one per companion track; sets
+    // famillesPistes and the stacks line of notesEcoute.
+    std::vector<tirvane::mixauto::Piste> preparerPistes();
+
+private:
+    void noterPiles(const std::vector<juce::String>& piles);
+    void lignesDesPistes(const tirvane::mixauto::Proposition& proposition,
+                         const std::vector<tirvane::mixauto::Piste>& pistes);
+    void placerEnStereo();
+    void lignesDesPlugins();
+    void lignesSousLeTableau(const tirvane::mixauto::Proposition& proposition);
+    juce::String resume(const tirvane::mixauto::Proposition& proposition, tirvane::mixauto::Style styleMix) const;
+
+public:
+
+    // ---- Listening roles and plug-in rows.
+    // What a sibling is set to for the listening pass, and the instrument its
+    // own listening is asked for (empty: not asked).
+    struct Role
+    {
+        std::vector<std::pair<juce::String, float>> reglages;
+        juce::String instrument;
+    };
+    // The role of a track sibling by product, the track's family and the
+    // intensity chosen; `tom` says the track holds toms (for the gate).
+    static Role roleDEcoute(const juce::String& produit, tirvane::mixauto::Famille famille,
+                            tirvane::mixauto::Intensite intensite, bool tom);
+    static Role roleResquin(tirvane::mixauto::Famille famille);
+    // The master chain out of the way, saved in `masterSauve`.
+    void masterAuRepos();
+    void reglerResquin();
+    void reglerRoles();
+    // Sets one value of a track sibling and records it in `appliques`, only
+    // when its value before is in `originaux`; otherwise counts it in
+    // `valeursNonSauvees`, which `masterAuRepos` restarts for each pass.
+    void reglerSauve(int numero, const juce::String& parametre, float valeur);
+    // True when the instance's settings are the user's: some value differs
+    // from the factory value, or is not published.
+    bool splinorDeLui(int numero) const;
+    bool debruiteurDeLui(int numero) const;
+    bool gatrelDeLui(int numero) const;
+    // The voice tuners' rows and the key of the vocals: the first step of
+    // `proposerPluginsPistes`.
+    void proposerAccordeurs();
+    // The track name a listed sibling reports, empty when it is not listed.
+    static juce::String pisteSignalee(const std::vector<tirvane::reseau::Instance>& liste, int numero);
+
+    // ---- Saving before changing (the undo rule: the first save wins).
+    // Appends {numero, id, current raw value} for each id not yet in the
+    // list; a value never published is not saved, nor anything for numero ≤ 0.
+    void sauver(std::vector<Valeur>& liste, int numero, std::initializer_list<const char*> ids) const;
+    void sauver(std::vector<Valeur>& liste, int numero, const juce::StringArray& ids) const;
+    static bool tient(const std::vector<Valeur>& liste, int numero, const juce::String& parametre);
+    static bool tient(const std::vector<Valeur>& liste, int numero);
+
+    // ---- State of a run (message thread only).
+    juce::var pistesCompagnon;
+    std::vector<int> ordre;
+    std::size_t curseur = 0;
+    std::vector<tirvane::Mesures> mesuresPistes;
+    tirvane::Mesures mesureMix;
+    double mixOrigine = 0.0;
+    juce::StringArray notesEcoute;
+    double debutEtape = 0.0;
+    bool remiseFaite = false;
+    std::map<int, int> associations;
+    std::map<int, int> resquinParPiste;
+    std::vector<Valeur> originaux;
+    std::vector<Valeur> appliques;
+    int idGlorvin = 0;
+    int idCrestok = 0;
+    int idNuvorelMaster = 0;
+    int idSplinorMaster = 0;
+    std::vector<int> splinorsARegler;
+    std::map<int, Demande> demandes;
+    std::map<int, juce::var> resultatsEcoutes;
+    std::map<int, juce::String> instrumentParId;
+    int numeroDemande = 0;
+    std::vector<int> ecoutesAmont;
+    std::set<int> amontFinis;
+    std::map<int, int> enAttente;
+    std::set<int> avalDemandes;
+    std::vector<tirvane::mixauto::Famille> famillesPistes;
+    juce::var journalJson;
+    std::array<float, 5> gainsEqMaster {};
+    int correctionsPistes = 0;
+    int idSpanvel = 0;
+    std::array<float, 4> elargirSpanvel {}, monoSpanvel {};
+    std::vector<Valeur> instantaneAvant;
+    std::vector<Valeur> instantaneApres;
+    std::vector<Valeur> masterSauve;
+    float seuilColle = -10.0f;
+    float entreeCrestok = 0.0f;
+    int tour = 0;
+    std::vector<double> echantillons;
+    double niveauMesure = std::numeric_limits<double>::quiet_NaN();
+    int dernierRecuA = 0;
+    double arretLecture = 0.0;
+    std::vector<int> lumbrelsVoix, sibraksVoix;
+    std::vector<tirvane::mixauto::Famille> famillesProposees;
+    float entreeMaxCrestok = 24.0f;
+    double dernierReleve = 0.0;
+    double lufsTourPrecedent = 0.0;
+    bool fadersBouges = false;
+    int numeroMessage = 0;
+    juce::String typeAttendu;
+    double echeanceReponse = 0.0;
+    std::function<void(const juce::var&)> suiteReponse;
+
+    // Sends each valid value of a list, in order.
+    void envoyerValeurs(const std::vector<Valeur>& valeurs);
+
+private:
+    HoteMix& hote;
+    ReseauMix& reseau;
+
+    // ---- Frame of the tick.
+    void attendreReponse(double maintenant);
+    // Phases 10 to 17: false when the host's playback is stopped or has
+    // just come back, and the phase's step must wait.
+    bool lectureEnCours(double maintenant);
+    // One step of each phase that has one, at the tick's time.
+    void pasAttenteLecture(double maintenant);
+    void pasEcouteMinutee(double maintenant);
+    void pasAttenteEcoutesPlugins(double maintenant);
+    void pasCompression(double maintenant);
+    void pasEquilibre(double maintenant);
+    void pasCouleur(double maintenant);
+    void pasNiveau(double maintenant);
+    void pasMultibande(double maintenant);
+    void pasColle(double maintenant);
+    void pasVolume(double maintenant);
+    void pasVerification(double maintenant);
+
+    void timerCallback() override;
+    void signaler();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ChefMix)
+};
+
+// The conductor's numbers in text: `decimales` decimals (0: at most six
+// significant digits, no trailing zeros), a decimal comma and the
+// typographic minus.
+juce::String virgule(double x, int decimales);
+// The glue compressor's make-up and aimed mean reduction (dB) for a style.
+float colleParStyle(tirvane::mixauto::Style style);
+// A reported track name that designates the master output.
+bool estLeMaster(const juce::String& piste);

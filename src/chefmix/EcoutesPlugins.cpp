@@ -1,0 +1,151 @@
+#include "chefmix/ChefMix.h"
+
+#include "reseau/Catalogue.h"
+
+#include <cmath>
+#include <limits>
+
+// Listening requests to the siblings, and the order they must finish in: on
+// a vocal track the gate listens only once the denoiser's settings are in,
+// so that it hears the cleaned signal.
+
+namespace cat = tirvane::reseau::catalogue;
+
+namespace
+{
+// A peer's number as an int; a number no int can hold matches nothing.
+int entier(const juce::var& v)
+{
+    if (! v.isDouble())
+        return (int) v;
+    const double d = (double) v;
+    return std::abs(d) < 2147483647.0 ? (int) d : std::numeric_limits<int>::min();
+}
+
+// A peer's number as a raw value; one no float can hold is not finite.
+float flottant(const juce::var& v)
+{
+    const double d = (double) v;
+    return std::abs(d) <= std::numeric_limits<float>::max() ? (float) d : std::numeric_limits<float>::quiet_NaN();
+}
+
+bool contientValeur(const std::vector<ChefMix::Valeur>& liste, int numero, const juce::String& parametre)
+{
+    for (const auto& v : liste)
+        if (v.numero == numero && v.parametre == parametre)
+            return true;
+    return false;
+}
+} // namespace
+
+void ChefMix::demanderEcoute(int numero, const juce::var& requete)
+{
+    if (numero <= 0)
+        return;
+    // A copy: the caller's object is not ours to number.
+    juce::var message = requete.isObject() ? requete.clone() : juce::var(new juce::DynamicObject());
+    numeroDemande += 1;
+    auto* objet = message.getDynamicObject();
+    objet->setProperty(cat::CLE_TYPE, cat::ECOUTE_CHEF);
+    objet->setProperty(cat::CLE_N, numeroDemande);
+    demandes[numero] = { numeroDemande, hote.horloge().maintenantMs() };
+    resultatsEcoutes.erase(numero);
+    reseau.envoyer(numero, message);
+}
+
+int ChefMix::etatEcoute(int numero)
+{
+    if (resultatsEcoutes.count(numero) != 0)
+        return EcouteFinie;
+    const auto demande = demandes.find(numero);
+    if (demande == demandes.end())
+        return EcoutePerdue;
+
+    // Only the sibling's last message counts: an acknowledgement is not
+    // remembered from one poll to the next.
+    bool accuse = false;
+    for (const auto& instance : reseau.instances())
+    {
+        if (instance.numero != numero)
+            continue;
+        const auto reponse = instance.dernierMessage.getProperty(cat::CLE_ECOUTE_CHEF, {});
+        if (reponse.isObject() && entier(reponse.getProperty(cat::CLE_N, {})) == demande->second.n)
+        {
+            accuse = true;
+            if ((bool) reponse.getProperty(cat::CLE_FINI, {}))
+            {
+                resultatsEcoutes[numero] = reponse;
+                return EcouteFinie;
+            }
+        }
+        break;
+    }
+    const double ecoule = hote.horloge().maintenantMs() - demande->second.t;
+    if (ecoule >= cat::ECOUTE_MAX_MS || (ecoule >= cat::ECOUTE_ACCUSE_MS && ! accuse))
+        return EcoutePerdue;
+    return EcouteEnCours;
+}
+
+void ChefMix::suivreEcoutesAmont()
+{
+    for (std::size_t k = 0; k < ecoutesAmont.size(); ++k)
+    {
+        const int amont = ecoutesAmont[k];
+        if (amontFinis.count(amont) != 0)
+            continue;
+        const int etat = etatEcoute(amont);
+        if (etat == EcouteEnCours)
+            continue;
+        amontFinis.insert(amont);
+
+        // A lost listening, or one without settings, applies nothing.
+        const auto reglages = etat == EcouteFinie ? resultatsEcoutes[amont].getProperty(cat::CLE_RESULTAT, {}).getProperty(cat::CLE_REGLAGES, {})
+                                        : juce::var();
+        if (auto* proprietes = reglages.getDynamicObject())
+            for (const auto& propriete : proprietes->getProperties())
+                appliquerEcoute(amont, propriete.name.toString(), flottant(propriete.value));
+
+        std::vector<int> liberes;
+        for (const auto& [aval, attendu] : enAttente)
+            if (attendu == amont)
+                liberes.push_back(aval);
+        for (const int aval : liberes)
+        {
+            const auto instrument = instrumentParId.count(aval) != 0 ? instrumentParId[aval] : juce::String();
+            auto* requete = new juce::DynamicObject();
+            requete->setProperty(cat::CLE_INSTRUMENT, instrument);
+            demanderEcoute(aval, juce::var(requete));
+            avalDemandes.insert(aval);
+            enAttente.erase(aval);
+        }
+    }
+}
+
+void ChefMix::appliquerEcoute(int numero, const juce::String& parametre, float valeur)
+{
+    if (! contientValeur(originaux, numero, parametre))
+    {
+        const float avant = brut(numero, parametre, std::numeric_limits<float>::quiet_NaN());
+        if (std::isfinite(avant))
+            originaux.push_back({ numero, parametre, avant });
+    }
+    // Nothing is set that could not be put back.
+    if (! contientValeur(originaux, numero, parametre))
+    {
+        ++valeursNonSauvees;
+        return;
+    }
+    if (numero <= 0 || ! std::isfinite(valeur))
+        return;
+    reseau.reglerBrut(numero, parametre, valeur);
+
+    bool remplace = false;
+    for (auto& v : appliques)
+        if (v.numero == numero && v.parametre == parametre)
+        {
+            v.valeur = valeur;
+            remplace = true;
+        }
+    if (! remplace)
+        appliques.push_back({ numero, parametre, valeur });
+}

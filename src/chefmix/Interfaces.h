@@ -1,0 +1,67 @@
+#pragma once
+
+// What the mix conductor needs from the world around it, and nothing more:
+// the processor it sits in and the network that reaches the peers. The
+// processor and the network server implement these in production; the
+// studio of the tests implements them in process, on one manual clock.
+
+#include "analyse/Horloge.h"
+#include "analyse/Mesures.h"
+#include "reseau/Instance.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// The published measurements as the conductor copies them, under the
+// processor's publication lock, in one piece.
+struct MesuresPubliees
+{
+    tirvane::Mesures morceau;
+    tirvane::Mesures direct;
+    bool enLecture = false;
+    double dureeAnalysee = 0.0;
+};
+
+// The reference track as the conductor copies it, under the reference lock.
+struct ReferencePubliee
+{
+    bool prete = false;
+    tirvane::Mesures mesures;
+};
+
+class HoteMix
+{
+public:
+    virtual ~HoteMix() = default;
+
+    virtual MesuresPubliees copierMesures() const = 0;
+    virtual ReferencePubliee copierReference() const = 0;
+
+    // The shared settings: style 0 automatic .. 5, loudness target (LUFS),
+    // with-vocals profile.
+    virtual int styleMix() const = 0;
+    virtual float cibleLufs() const = 0;
+    virtual bool modeVoix() const = 0;
+
+    // Restarts the measurement at the current sample.
+    virtual void remettreAZero() = 0;
+    // Sets the output trim back to 0 dB.
+    virtual void annulerGainSortie() = 0;
+
+    // The clock every duration of the conductor is measured on.
+    virtual const tirvane::Horloge& horloge() const = 0;
+};
+
+class ReseauMix
+{
+public:
+    virtual ~ReseauMix() = default;
+
+    // Copies of the listed peers, by ascending number.
+    virtual std::vector<tirvane::reseau::Instance> instances() const = 0;
+    // One message to one peer; nothing when there is none.
+    virtual void envoyer(int numero, const juce::var& message) = 0;
+    // {"type": "regler", "parametre": parametre, "brut": valeur}.
+    virtual void reglerBrut(int numero, const juce::String& parametre, float valeur) = 0;
+};

@@ -1,0 +1,150 @@
+#include "chefmix/Proposition.h"
+
+#include "reseau/Catalogue.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The tracks as the proposal engine takes them: names, fader, solo, the
+// family checked against the solo or chosen by the user, and what the
+// track's volume-and-EQ sibling reports.
+
+namespace cat = tirvane::reseau::catalogue;
+using namespace tirvane::mixauto;
+
+namespace
+{
+
+// A solo quieter than this was not heard.
+constexpr double LUFS_SOLO_MIN = -60.0;
+// Gain range without a sibling: down to silence, up to the fader's top.
+constexpr double FADER_PLANCHER = -60.0, FADER_BAS_MAX = -40.0, FADER_HAUT = 6.0;
+// The sibling's volume range.
+constexpr double VOLUME_BAS = -48.0, VOLUME_HAUT = 12.0;
+
+// Where the engine's EQ model puts each band, and how far off a band may
+// sit and still be read as that band.
+constexpr float COUPE_BAS_ACTIVE = 20.5f;
+constexpr float BOUE_HZ = 300.0f, BOUE_ECART = 60.0f;
+constexpr float PRESENCE_HZ = 3500.0f, PRESENCE_ECART = 700.0f;
+constexpr float AIR_HZ = 10000.0f, AIR_ECART = 2000.0f;
+
+// The stacks line among the listening notes; a recompute replaces it.
+constexpr const char* DEBUT_PILES = "Piles de pistes reconnues, réglées une seule fois (sinon double correction) : ";
+
+} // namespace
+
+namespace chefmix
+{
+
+Famille familleSelonSpectre(Famille devinee, const tirvane::Mesures& solo)
+{
+    if (devinee == Famille::BusSortie || ! solo.valide || ! solo.bandesValides)
+        return devinee;
+    const double* z = solo.bandes;
+    const double bas = std::max(z[0], z[1]), haut = std::max(z[4], z[5]);
+    const bool grave = devinee == Famille::Kick || devinee == Famille::Basse || devinee == Famille::Sub;
+    const bool douteuse = (grave && bas < -12.0) || devinee == Famille::Autre || (devinee == Famille::Charley && haut < -15.0);
+    if (! douteuse)
+        return devinee;
+    if (z[0] > -3.0)
+        return Famille::Sub;
+    if (bas > -4.0)
+        return Famille::Basse;
+    if (z[4] > -5.0 || z[5] > -8.0)
+        return Famille::Charley;
+    return Famille::Autre;
+}
+
+EqPiste eqLue(const Registre& registre, int numero)
+{
+    const auto lue = [&registre, numero](const char* id, float defaut) { return valeurLue(registre, numero, id, defaut); };
+    // A band elsewhere than where the model puts it is not that band: it reads 0, its gain unread.
+    const auto bande = [&lue](const char* frequence, float defaut, float centre, float ecart, const char* gain) {
+        return std::fabs(lue(frequence, defaut) - centre) < ecart ? lue(gain, 0.0f) : 0.0f;
+    };
+    EqPiste eq;
+    const float coupe = lue("coupeBas", 20.0f);
+    eq.coupeBas = coupe > COUPE_BAS_ACTIVE ? coupe : 0.0f;
+    eq.boue = bande("cloche1Freq", 250.0f, BOUE_HZ, BOUE_ECART, "cloche1Gain");
+    eq.presence = bande("cloche2Freq", 1000.0f, PRESENCE_HZ, PRESENCE_ECART, "cloche2Gain");
+    eq.air = bande("aiguFreq", 8000.0f, AIR_HZ, AIR_ECART, "aiguGain");
+    return eq;
+}
+
+} // namespace chefmix
+
+EqPiste ChefMix::eqLue(int numero) const
+{
+    return chefmix::eqLue(reseau.instances(), numero);
+}
+
+std::vector<Piste> ChefMix::preparerPistes()
+{
+    const chefmix::Registre registre = reseau.instances();
+    std::vector<Piste> pistes;
+    const int n = chefmix::nombreDePistes(pistesCompagnon);
+    for (int i = 0; i < n; ++i)
+    {
+        const juce::var entree = chefmix::entreePiste(pistesCompagnon, i);
+        Piste p;
+        p.nom = entree.getProperty(cat::CLE_NOM, {}).toString().toStdString();
+        p.nomComplet = nomComplet(i).toStdString();
+        p.fader = (double) entree.getProperty(cat::CLE_DB, 0.0);
+        if ((std::size_t) i < mesuresPistes.size())
+            p.mesures = mesuresPistes[(std::size_t) i];
+        if (p.mesures.lufs < LUFS_SOLO_MIN)
+            p.mesures.valide = false;
+
+        p.famille = chefmix::familleSelonSpectre(familleDuNom(p.nomComplet.empty() ? p.nom : p.nomComplet), p.mesures);
+        p.plageBas = std::max(FADER_PLANCHER - p.fader, FADER_BAS_MAX);
+        p.plageHaut = FADER_HAUT - p.fader;
+
+        if (const auto it = associations.find(i); it != associations.end())
+        {
+            const int numero = it->second;
+            p.nuvorel = true;
+            p.eqActuel = chefmix::eqLue(registre, numero);
+            p.volume = chefmix::valeurLue(registre, numero, "volume", 0.0f);
+            p.compActif = chefmix::valeurLue(registre, numero, "compActif", 0.0f) > 0.5f;
+            p.plageBas = VOLUME_BAS - p.volume;
+            p.plageHaut = VOLUME_HAUT - p.volume;
+            // The user's choice in the menu outweighs the name and the spectrum.
+            if (const auto choisie = familleDuMenu(chefmix::valeurLue(registre, numero, cat::CLE_INSTRUMENT, 0.0f)))
+            {
+                p.famille = *choisie;
+                p.instrumentForce = true;
+            }
+        }
+        pistes.push_back(std::move(p));
+    }
+
+    famillesPistes.clear();
+    for (const Piste& p : pistes)
+        famillesPistes.push_back(p.famille);
+    noterPiles(chefmix::reconnaitrePiles(pistes));
+    return pistes;
+}
+
+void ChefMix::noterPiles(const std::vector<juce::String>& piles)
+{
+    const juce::String debut = chefmix::utf8(DEBUT_PILES);
+    int ancienne = -1;
+    for (int k = 0; k < notesEcoute.size() && ancienne < 0; ++k)
+        if (notesEcoute[k].startsWith(debut))
+            ancienne = k;
+    if (piles.empty())
+    {
+        notesEcoute.remove(ancienne);
+        return;
+    }
+    juce::StringArray liste;
+    for (const auto& note : piles)
+        liste.add(note);
+    const juce::String ligne = debut + liste.joinIntoString(", ") + ".";
+    // Replaced where it stands: recomputing the proposal shows it once.
+    if (ancienne >= 0)
+        notesEcoute.set(ancienne, ligne);
+    else
+        notesEcoute.add(ligne);
+}

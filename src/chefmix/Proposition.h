@@ -1,0 +1,64 @@
+#pragma once
+
+// What the conductor's proposal files share: reading the companion's track
+// list and the siblings' values, and the steps that need nothing but their
+// arguments (family check, stacks, stereo placement), which the tests reach
+// directly.
+
+#include "chefmix/ChefMix.h"
+
+#include <vector>
+
+namespace chefmix
+{
+
+juce::String utf8(const char* texte);
+
+// Entry i of the companion's track list, void when there is none.
+juce::var entreePiste(const juce::var& pistesCompagnon, int i);
+int nombreDePistes(const juce::var& pistesCompagnon);
+
+// One copy of the registry, read many times: a proposal reads a dozen
+// values of every sibling, and each copy costs the whole registry.
+using Registre = std::vector<tirvane::reseau::Instance>;
+
+// A sibling's raw value as it last reported it (read as ChefMix::brut
+// reads it); `defaut` when it never did or when no float holds it.
+float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut);
+// ChefMix::eqLue on one copy of the registry.
+tirvane::mixauto::EqPiste eqLue(const Registre& registre, int numero);
+
+// The family a track's solo confirms or corrects: a kick, bass or sub with
+// no low end, hats with no top, and every "autre" are placed again by their
+// zones. Nothing changes for the output family or a solo without zones.
+tirvane::mixauto::Famille familleSelonSpectre(tirvane::mixauto::Famille devinee, const tirvane::Mesures& solo);
+
+// Stacks: a bus track followed by the tracks it sums, set once. Changes the
+// families of the tracks involved and returns one note per stack, in track
+// order.
+std::vector<juce::String> reconnaitrePiles(std::vector<tirvane::mixauto::Piste>& pistes);
+
+// A track that may be spread in the stereo field.
+struct Candidat
+{
+    int piste = 0;        // track index
+    double niveau = -200; // solo loudness, -200 when unknown
+    tirvane::mixauto::Famille famille = tirvane::mixauto::Famille::Autre;
+};
+
+struct Pan
+{
+    int piste = 0;
+    float pan = 0.0f; // positive: right
+};
+
+// The pans of the candidates, in the order they are placed: by group
+// (percussion, music, choirs, effects), the loudest first in each, equal
+// levels in candidate order. Tracks of no group and the loudest music track
+// get none.
+std::vector<Pan> pansProposes(const std::vector<Candidat>& candidats);
+
+// " · pan L35" / " · pan R20": the side and amount the row's reason shows.
+juce::String suffixePan(float pan);
+
+} // namespace chefmix

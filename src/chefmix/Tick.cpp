@@ -1,0 +1,176 @@
+#include "chefmix/ChefMix.h"
+
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
+// The tick, the companion requests and the road back to rest.
+
+namespace cat = tirvane::reseau::catalogue;
+
+namespace
+{
+using Phase = ChefMix::Phase;
+
+bool enEcoute(Phase p) { return p >= Phase::AttenteLecture && p <= Phase::AttenteEcoutesPlugins; }
+bool enApplication(Phase p) { return p >= Phase::Compression && p <= Phase::Verification; }
+
+// How long the host may stay stopped during the application rounds.
+constexpr double ARRET_LECTURE_MAX_MS = 90000.0;
+
+const tirvane::reseau::Instance* premierCompagnon(const std::vector<tirvane::reseau::Instance>& liste)
+{
+    for (const auto& instance : liste)
+        if (instance.role == cat::ROLE_TABLE)
+            return &instance;
+    return nullptr;
+}
+
+// `n` read as an int, as the peers' numbers are compared; a number no int
+// can hold matches nothing (its conversion would be undefined).
+bool memeNumero(const juce::var& lu, int n)
+{
+    if (lu.isInt64())
+        return (juce::int64) lu == n;
+    if (lu.isDouble())
+    {
+        const double d = lu;
+        if (! (d > (double) std::numeric_limits<int>::min() - 1.0 && d < (double) std::numeric_limits<int>::max() + 1.0))
+            return false;
+    }
+    return (int) lu == n;
+}
+
+// The answer awaited: the right type and the right number. An answer
+// without `n` never matches, whatever the counter says.
+bool estLaReponse(const juce::var& message, const juce::String& type, int n)
+{
+    return message.isObject() && tirvane::reseau::typeDe(message) == type && message.hasProperty(cat::CLE_N)
+        && memeNumero(message.getProperty(cat::CLE_N, {}), n);
+}
+} // namespace
+
+int ChefMix::compagnon() const
+{
+    const auto liste = reseau.instances();
+    const auto* c = premierCompagnon(liste);
+    return c != nullptr ? c->numero : 0;
+}
+
+void ChefMix::envoyer(juce::var message, const juce::String& type, double secondes)
+{
+    const int numero = compagnon();
+    if (numero == 0)
+    {
+        echec(juce::String::fromUTF8("Tirvane Mix n'est plus branché."));
+        return;
+    }
+    if (auto* objet = message.getDynamicObject())
+        objet->setProperty(cat::CLE_N, ++numeroMessage);
+    typeAttendu = type;
+    echeanceReponse = hote.horloge().maintenantMs() + secondes * 1000.0;
+    etatAffiche.attenteReponse = true;
+    reseau.envoyer(numero, message);
+}
+
+void ChefMix::pas(double maintenant)
+{
+    if (etatAffiche.attenteReponse)
+    {
+        attendreReponse(maintenant);
+        return;
+    }
+    if (enApplication(etatAffiche.phase) && ! lectureEnCours(maintenant))
+        return;
+    if (enEcoute(etatAffiche.phase) && ! ecoutesAmont.empty())
+        suivreEcoutesAmont();
+
+    switch (etatAffiche.phase)
+    {
+        case Phase::AttenteLecture: pasAttenteLecture(maintenant); break;
+        case Phase::EcouteMixTelQuel:
+        case Phase::EcouteMixEntier:
+        case Phase::EcoutePiste: pasEcouteMinutee(maintenant); break;
+        case Phase::AttenteEcoutesPlugins: pasAttenteEcoutesPlugins(maintenant); break;
+        case Phase::Compression: pasCompression(maintenant); break;
+        case Phase::Equilibre: pasEquilibre(maintenant); break;
+        case Phase::Couleur: pasCouleur(maintenant); break;
+        case Phase::Niveau: pasNiveau(maintenant); break;
+        case Phase::Multibande: pasMultibande(maintenant); break;
+        case Phase::Colle: pasColle(maintenant); break;
+        case Phase::Volume: pasVolume(maintenant); break;
+        case Phase::Verification: pasVerification(maintenant); break;
+        // An answer of the companion or the user is awaited, or nothing runs.
+        case Phase::Repos:
+        case Phase::AttenteSolo:
+        case Phase::AttenteSolosOff:
+        case Phase::PropositionPrete:
+        case Phase::EcouteApres:
+        case Phase::Fini: break;
+    }
+}
+
+void ChefMix::attendreReponse(double maintenant)
+{
+    const auto liste = reseau.instances();
+    const auto* c = premierCompagnon(liste);
+    if (c != nullptr && estLaReponse(c->dernierMessage, typeAttendu, numeroMessage))
+    {
+        etatAffiche.attenteReponse = false;
+        // Moved out first: the continuation may send the next request and
+        // install its own.
+        auto suite = std::move(suiteReponse);
+        suiteReponse = nullptr;
+        if (suite)
+            suite(c->dernierMessage.clone());
+        signaler();
+        return;
+    }
+    // A companion that left is not noticed here: the wait runs out.
+    if (maintenant > echeanceReponse)
+        echec(juce::String::fromUTF8("Tirvane Mix ne répond plus (") + typeAttendu + ").");
+}
+
+bool ChefMix::lectureEnCours(double maintenant)
+{
+    const bool joue = hote.copierMesures().enLecture;
+    if (joue && arretLecture == 0.0)
+        return true;
+    if (joue)
+    {
+        // The round starts again from now, with nothing of before the stop.
+        arretLecture = 0.0;
+        dernierReleve = maintenant;
+        debutEtape = maintenant;
+        echantillons.clear();
+        etatAffiche.texteEtat = juce::String::fromUTF8("La lecture a repris : je continue…");
+        signaler();
+        return false;
+    }
+    if (arretLecture == 0.0)
+    {
+        arretLecture = maintenant;
+        etatAffiche.texteEtat =
+            juce::String::fromUTF8("La lecture s'est arrêtée : relance-la (barre d'espace), je reprends où j'en étais.");
+        signaler();
+        return false;
+    }
+    if (maintenant - arretLecture > ARRET_LECTURE_MAX_MS)
+        echec(juce::String::fromUTF8(
+            "La lecture est restée arrêtée : réglage abandonné, tes plugins sont revenus comme avant."));
+    return false;
+}
+
+void ChefMix::echec(const juce::String& texte)
+{
+    etatAffiche.echoue = true;
+    etatAffiche.texteEtat = texte;
+    etatAffiche.phase = Phase::Repos;
+    etatAffiche.attenteReponse = false;
+    // An answer still on its way will never be taken.
+    suiteReponse = nullptr;
+    hote.annulerGainSortie();
+    stopTimer();
+    signaler();
+}
+
+void ChefMix::arreter() {}

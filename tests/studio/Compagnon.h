@@ -1,0 +1,61 @@
+#pragma once
+
+// The companion application of the studio: answers "inventaire", "lecture",
+// "solo", "solos-off", "faders" and "placer" from the studio's console, each
+// with its answer type and the same `n`, after a scripted latency, unless a
+// fault switch says otherwise. What a request asks is done on the console
+// when its answer is due.
+
+#include "studio/Console.h"
+#include "studio/Pair.h"
+
+#include <map>
+
+namespace studio
+{
+
+class Compagnon : public Pair
+{
+public:
+    Compagnon(const tirvane::Horloge& h, Console& console);
+
+    // ---- Script.
+    // Delay of every answer, and of those of one request type.
+    double latenceMs = 0.0;
+    std::map<juce::String, double> latences;
+    // Says whether a request is refused (`ok` false, nothing done);
+    // `refuser` refuses every one.
+    std::function<bool(const juce::var& requete)> refuse;
+    bool refuser = false;
+    bool mauvaisN = false;    // answers with another `n`
+    bool silence = false;     // does what is asked, never answers
+    bool deconnecter = false; // hangs up instead of answering
+    // Leaves (hangs up) at this studio time; never when negative.
+    double partirA = -1.0;
+
+    // Requests received, by type, in order (with or without `n`).
+    std::vector<juce::String> requetes;
+
+    // The track list as "pistes" lists it.
+    juce::Array<juce::var> pistes() const;
+    // A "pistes" message without `n`, as the companion sends when it
+    // connects and whenever the host's tracks change.
+    void annoncer();
+
+    juce::var bonjour() const override;
+    void recevoir(const juce::var& message) override;
+    void agir(double maintenantMs) override;
+
+private:
+    Console& console;
+    struct Prevue
+    {
+        double quand;
+        juce::var requete;
+    };
+    std::vector<Prevue> prevues;
+
+    void executer(const juce::var& requete);
+};
+
+} // namespace studio

@@ -1,0 +1,87 @@
+#include "studio/Console.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace studio
+{
+
+int valeurDeDb(double db)
+{
+    if (! (db > DB_SILENCE))
+        return 0;
+    return (int) std::lround(std::min((double) VALEUR_MAX, 1000.0 * std::pow(10.0, std::min(db, 12.0) / 40.0)));
+}
+
+double dbDeValeur(int valeur)
+{
+    return valeur <= 0 ? DB_SILENCE : 40.0 * std::log10(std::min(valeur, VALEUR_MAX) / 1000.0);
+}
+
+PisteStudio* Console::piste(int id)
+{
+    for (auto& p : pistes)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+bool Console::soloActif() const
+{
+    return std::any_of(pistes.begin(), pistes.end(), [](const PisteStudio& p) { return p.solo; });
+}
+
+void Console::lire(bool etat)
+{
+    if (etat && ! enLecture && cycle)
+        position = debutCycle;
+    enLecture = etat;
+}
+
+void Console::rendre(float* gauche, float* droite, int n)
+{
+    std::fill_n(gauche, n, 0.0f);
+    std::fill_n(droite, n, 0.0f);
+    if (! enLecture)
+        return;
+    int fait = 0;
+    while (fait < n)
+    {
+        int k = n - fait;
+        if (cycle && finCycle > debutCycle)
+        {
+            if (position >= finCycle || position < debutCycle)
+                position = debutCycle;
+            k = (int) std::min<std::int64_t>(k, finCycle - position);
+        }
+        rendreTroncon(gauche + fait, droite + fait, k);
+        position += k;
+        fait += k;
+    }
+}
+
+void Console::rendreTroncon(float* gauche, float* droite, int n)
+{
+    const bool solo = soloActif();
+    for (auto& p : pistes)
+    {
+        std::fill_n(pisteG, n, 0.0f);
+        p.source.ajouter(position, n, pisteG);
+        std::copy_n(pisteG, n, pisteD);
+        for (auto* f : p.inserts)
+            f->traiter(pisteG, pisteD, n);
+        if (solo && ! p.solo)
+            continue;
+        const float gain = p.valeur <= 0 ? 0.0f : (float) std::pow(10.0, p.db() / 20.0);
+        const float g = gain * std::min(1.0f, 1.0f - p.pan), d = gain * std::min(1.0f, 1.0f + p.pan);
+        for (int i = 0; i < n; ++i)
+        {
+            gauche[i] += g * pisteG[i];
+            droite[i] += d * pisteD[i];
+        }
+    }
+    for (auto* f : master)
+        f->traiter(gauche, droite, n);
+}
+
+} // namespace studio

@@ -1,0 +1,69 @@
+#pragma once
+
+// The host of the studio: its tracks (a source, the siblings inserted on
+// it, a fader, a pan, a solo), the master chain, and the transport. Inserts
+// always process their track's audio; solo only decides which tracks reach
+// the master bus, as in a host.
+
+#include "studio/Frere.h"
+#include "studio/Sources.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace studio
+{
+
+// The host's fader law: an integer position `valeur` (1000 is 0 dB, 0 is
+// silence) and its level, valeur = round(1000 · 10^(dB / 40)), from silence
+// up to +12 dB. Every position maps to one level; a level maps to the
+// nearest position, so a level set through "faders" comes back rounded.
+constexpr int VALEUR_MAX = 1995;
+constexpr double DB_SILENCE = -144.0;
+int valeurDeDb(double db);
+double dbDeValeur(int valeur);
+
+struct PisteStudio
+{
+    int id = 0; // the companion's `piste`
+    juce::String nom;
+    Source source;
+    int valeur = 1000;
+    float pan = 0.0f; // the host's pan, −1 left .. 1 right
+    bool solo = false;
+    std::vector<Frere*> inserts; // in signal order
+
+    double db() const { return dbDeValeur(valeur); }
+};
+
+class Console
+{
+public:
+    std::deque<PisteStudio> pistes; // references stay valid as tracks are added
+    std::vector<Frere*> master; // in signal order, before the analyser
+
+    // Transport: the play head in samples from the start of the song; with
+    // the cycle on, playback loops over [debutCycle, finCycle).
+    bool enLecture = false;
+    bool cycle = true;
+    std::int64_t debutCycle = 0;
+    std::int64_t finCycle = (std::int64_t) (8.0 * FREQUENCE);
+    std::int64_t position = 0;
+
+    PisteStudio* piste(int id);
+    bool soloActif() const;
+    // Starts or stops playback; a start with the cycle on begins at its start.
+    void lire(bool etat);
+
+    // The master bus for the next `n` samples (at most TAILLE_BLOC), the
+    // play head moving on. Stopped: silence, and no insert hears anything.
+    void rendre(float* gauche, float* droite, int n);
+    static constexpr int TAILLE_BLOC = 480;
+
+private:
+    float pisteG[TAILLE_BLOC], pisteD[TAILLE_BLOC];
+    void rendreTroncon(float* gauche, float* droite, int n);
+};
+
+} // namespace studio

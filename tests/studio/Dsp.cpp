@@ -1,0 +1,255 @@
+#include "studio/Dsp.h"
+
+#include "analyse/Mesures.h"
+#include "studio/Sources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace studio::dsp
+{
+
+namespace
+{
+constexpr double PI = 3.141592653589793;
+
+struct Rbj
+{
+    double w, cw, sw;
+    explicit Rbj(double frequence)
+    {
+        w = 2.0 * PI * std::clamp(frequence, 10.0, FREQUENCE * 0.45) / FREQUENCE;
+        cw = std::cos(w);
+        sw = std::sin(w);
+    }
+};
+
+void normaliser(Biquad& f, double b0, double b1, double b2, double a0, double a1, double a2)
+{
+    f.b0 = b0 / a0;
+    f.b1 = b1 / a0;
+    f.b2 = b2 / a0;
+    f.a1 = a1 / a0;
+    f.a2 = a2 / a0;
+}
+
+double fenetre(double temps) { return temps > 0.0 ? std::exp(-1.0 / (temps * 0.001 * FREQUENCE)) : 0.0; }
+} // namespace
+
+double versLineaire(double db) { return std::pow(10.0, db / 20.0); }
+double versDb(double lineaire) { return lineaire > 1e-10 ? 20.0 * std::log10(lineaire) : -200.0; }
+
+void Biquad::cloche(double frequence, double q, double gainDb)
+{
+    const Rbj r(frequence);
+    const double a = std::pow(10.0, gainDb / 40.0), alpha = r.sw / (2.0 * std::max(0.05, q));
+    normaliser(*this, 1 + alpha * a, -2 * r.cw, 1 - alpha * a, 1 + alpha / a, -2 * r.cw, 1 - alpha / a);
+}
+
+void Biquad::plateauBas(double frequence, double gainDb)
+{
+    const Rbj r(frequence);
+    const double a = std::pow(10.0, gainDb / 40.0), alpha = r.sw / std::sqrt(2.0), s = 2 * std::sqrt(a) * alpha;
+    normaliser(*this, a * ((a + 1) - (a - 1) * r.cw + s), 2 * a * ((a - 1) - (a + 1) * r.cw), a * ((a + 1) - (a - 1) * r.cw - s),
+               (a + 1) + (a - 1) * r.cw + s, -2 * ((a - 1) + (a + 1) * r.cw), (a + 1) + (a - 1) * r.cw - s);
+}
+
+void Biquad::plateauHaut(double frequence, double gainDb)
+{
+    const Rbj r(frequence);
+    const double a = std::pow(10.0, gainDb / 40.0), alpha = r.sw / std::sqrt(2.0), s = 2 * std::sqrt(a) * alpha;
+    normaliser(*this, a * ((a + 1) + (a - 1) * r.cw + s), -2 * a * ((a - 1) + (a + 1) * r.cw), a * ((a + 1) + (a - 1) * r.cw - s),
+               (a + 1) - (a - 1) * r.cw + s, 2 * ((a - 1) - (a + 1) * r.cw), (a + 1) - (a - 1) * r.cw - s);
+}
+
+void Biquad::passeHaut(double frequence, double q)
+{
+    const Rbj r(frequence);
+    const double alpha = r.sw / (2.0 * q);
+    normaliser(*this, (1 + r.cw) / 2, -(1 + r.cw), (1 + r.cw) / 2, 1 + alpha, -2 * r.cw, 1 - alpha);
+}
+
+void Biquad::passeBas(double frequence, double q)
+{
+    const Rbj r(frequence);
+    const double alpha = r.sw / (2.0 * q);
+    normaliser(*this, (1 - r.cw) / 2, 1 - r.cw, (1 - r.cw) / 2, 1 + alpha, -2 * r.cw, 1 - alpha);
+}
+
+void Biquad::passeBande(double frequence, double q)
+{
+    const Rbj r(frequence);
+    const double alpha = r.sw / (2.0 * q);
+    normaliser(*this, alpha, 0.0, -alpha, 1 + alpha, -2 * r.cw, 1 - alpha);
+}
+
+void Biquad::coefficients(const Biquad& autre)
+{
+    b0 = autre.b0;
+    b1 = autre.b1;
+    b2 = autre.b2;
+    a1 = autre.a1;
+    a2 = autre.a2;
+}
+
+float Compresseur::gain(float gauche, float droite)
+{
+    const double carre = 0.5 * ((double) gauche * gauche + (double) droite * droite);
+    const double lissage = fenetre(10.0); // RMS over about 10 ms
+    carreMoyen = lissage * carreMoyen + (1.0 - lissage) * carre;
+    constexpr double DB_PAR_NEPER = 4.342944819032518; // 10 / ln 10
+    const double niveau = DB_PAR_NEPER * std::log(std::max(1e-20, carreMoyen)) + 3.0; // RMS of a sine reads its peak
+    const double depassement = niveau - seuilDb;
+    const double visee = depassement > 0.0 ? depassement * (1.0 - 1.0 / std::max(1.0, ratio)) : 0.0;
+    const double coef = fenetre(visee > reductionDb ? attaqueMs : relacheMs);
+    reductionDb = coef * reductionDb + (1.0 - coef) * visee;
+    return (float) std::exp(-reductionDb * 0.11512925464970229); // ln 10 / 20
+}
+
+PonderationK::PonderationK()
+{
+    // BS.1770-4 at 48 kHz.
+    plateau.b0 = 1.53512485958697;
+    plateau.b1 = -2.69169618940638;
+    plateau.b2 = 1.19839281085285;
+    plateau.a1 = -1.69065929318241;
+    plateau.a2 = 0.73248077421585;
+    passeHaut.b0 = 1.0;
+    passeHaut.b1 = -2.0;
+    passeHaut.b2 = 1.0;
+    passeHaut.a1 = -1.99004745483398;
+    passeHaut.a2 = 0.99007225036621;
+}
+
+void Mesureur::entree(const float* gauche, const float* droite, int n)
+{
+    for (int i = 0; i < n; ++i)
+        creteEntree = std::max({ creteEntree, (double) std::abs(gauche[i]), (double) std::abs(droite[i]) });
+}
+
+void Mesureur::sortie(const float* gauche, const float* droite, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        creteSortie = std::max({ creteSortie, (double) std::abs(gauche[i]), (double) std::abs(droite[i]) });
+        const float kg = k.traiter(0, gauche[i]), kd = k.traiter(1, droite[i]);
+        puissanceK += (double) kg * kg + (double) kd * kd;
+        milieux[(std::size_t) ecriture] = 0.5f * (gauche[i] + droite[i]);
+        ecriture = (ecriture + 1) % TAILLE_FFT;
+        // One spectrum every PAS_SPECTRE samples, a prime: the windows fall
+        // on every part of a bar in turn instead of the same beats again.
+        if (++depuisSpectre >= PAS_SPECTRE && avecSpectre)
+        {
+            depuisSpectre = 0;
+            spectre();
+        }
+    }
+    nombre += n;
+}
+
+void Mesureur::reduction(double db)
+{
+    sommeReduction += db;
+    reductionCrete = std::max(reductionCrete, db);
+    ++nombreReductions;
+}
+
+void Mesureur::spectre()
+{
+    // Hann-windowed transform of the last TAILLE_FFT mid samples,
+    // radix 2 on plain arrays (complex products through std::complex would
+    // go through the library's slow NaN-aware path).
+    constexpr int N = TAILLE_FFT;
+    struct Tables
+    {
+        std::array<double, N> hann {};
+        std::array<double, N / 2> cos {}, sin {};
+        std::array<int, N> inverse {};
+    };
+    static const auto t = []
+    {
+        auto v = std::make_unique<Tables>();
+        for (int i = 0; i < N; ++i)
+            v->hann[(std::size_t) i] = 0.5 - 0.5 * std::cos(2.0 * PI * i / N);
+        for (int m = 0; m < N / 2; ++m)
+        {
+            v->cos[(std::size_t) m] = std::cos(2.0 * PI * m / N);
+            v->sin[(std::size_t) m] = -std::sin(2.0 * PI * m / N);
+        }
+        for (int i = 0, j = 0; i < N; ++i)
+        {
+            v->inverse[(std::size_t) i] = j;
+            int bit = N >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+        }
+        return v;
+    }();
+    static thread_local std::array<double, N> re, im;
+    for (int i = 0; i < N; ++i)
+    {
+        const auto j = (std::size_t) t->inverse[(std::size_t) i];
+        re[j] = milieux[(std::size_t) ((ecriture + i) % N)] * t->hann[(std::size_t) i];
+        im[j] = 0.0;
+    }
+    for (int longueur = 2; longueur <= N; longueur <<= 1)
+    {
+        const int moitie = longueur / 2, saut = N / longueur;
+        for (int i = 0; i < N; i += longueur)
+            for (int m = 0; m < moitie; ++m)
+            {
+                const auto a = (std::size_t) (i + m), b = (std::size_t) (i + m + moitie), w = (std::size_t) (m * saut);
+                const double vr = re[b] * t->cos[w] - im[b] * t->sin[w];
+                const double vi = re[b] * t->sin[w] + im[b] * t->cos[w];
+                re[b] = re[a] - vr;
+                im[b] = im[a] - vi;
+                re[a] += vr;
+                im[a] += vi;
+            }
+    }
+    // Zone energies, forgetting with a 3 s time constant.
+    const double oubli = std::exp(-(PAS_SPECTRE / FREQUENCE) / 3.0);
+    std::array<double, 6> e {};
+    for (std::size_t z = 0; z < 6; ++z)
+        for (int bin = (int) std::ceil(tirvane::BANDES[z].min * N / FREQUENCE); bin * FREQUENCE / N <= tirvane::BANDES[z].max; ++bin)
+            e[z] += re[(std::size_t) bin] * re[(std::size_t) bin] + im[(std::size_t) bin] * im[(std::size_t) bin];
+    for (std::size_t z = 0; z < 6; ++z)
+        energies[z] = oubli * energies[z] + (1.0 - oubli) * e[z];
+}
+
+Mesureur::Releve Mesureur::clore()
+{
+    Releve r;
+    puissances[(std::size_t) indice] = puissanceK;
+    tailles[(std::size_t) indice] = nombre;
+    indice = (indice + 1) % PERIODES_LUFS;
+    double p = 0.0;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < puissances.size(); ++i)
+    {
+        p += puissances[i];
+        n += tailles[i];
+    }
+    r.lufs = n > 0 ? -0.691 + 10.0 * std::log10(std::max(1e-20, p / (double) n)) : -200.0;
+
+    double total = 0.0;
+    for (double e : energies)
+        total += e;
+    for (std::size_t z = 0; z < 6; ++z)
+        r.bandes[z] = std::max(-40.0, 10.0 * std::log10(std::max(1e-20, energies[z] / std::max(1e-30, total))));
+
+    r.entree = versDb(creteEntree);
+    r.crete = versDb(creteSortie);
+    r.reduction = nombreReductions > 0 ? sommeReduction / (double) nombreReductions : 0.0;
+    r.reductionCrete = reductionCrete;
+
+    puissanceK = 0.0;
+    nombre = nombreReductions = 0;
+    creteEntree = creteSortie = sommeReduction = reductionCrete = 0.0;
+    return r;
+}
+
+} // namespace studio::dsp

@@ -1,0 +1,326 @@
+#include "studio/Frere.h"
+
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+#include "studio/Sources.h"
+
+#include <cmath>
+#include <limits>
+
+namespace studio
+{
+
+namespace cat = tirvane::reseau::catalogue;
+using tirvane::reseau::objet;
+
+namespace
+{
+bool estCompresseur(const juce::String& p)
+{
+    return p == cat::NUVOREL || p == cat::GLORVIN || p == cat::LUMBREL || p == cat::SIBRAK;
+}
+} // namespace
+
+Frere::Frere(const tirvane::Horloge& h, juce::String p, juce::String pi)
+    : Pair(h), produit(std::move(p)), piste(std::move(pi)), parametres(parametresUsine(produit)), usine(parametres)
+{
+    avecCompresseur = estCompresseur(produit);
+    mesureur.avecSpectre = produit == cat::NUVOREL;
+}
+
+double Frere::brut(const juce::String& id) const
+{
+    for (const auto& p : parametres)
+        if (p.id == id)
+            return p.brut;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+void Frere::regler(const juce::String& id, double valeur)
+{
+    appliquerRegler(parametres, objet({ { cat::CLE_PARAMETRE, id }, { cat::CLE_BRUT, valeur } }));
+    sale = true;
+    publierParametres();
+}
+
+void Frere::renommer(const juce::String& nouvelle)
+{
+    piste = nouvelle;
+    envoyer(objet({ { cat::CLE_TYPE, cat::PISTE }, { cat::CLE_PISTE, nouvelle } }));
+}
+
+juce::var Frere::descripteurs() const
+{
+    auto liste = pairs::descripteursDe(parametres);
+    for (auto& d : *liste.getArray())
+        if (! publieBrut || std::find(sansBrut.begin(), sansBrut.end(), d.getProperty(cat::CLE_ID, {}).toString()) != sansBrut.end())
+            d.getDynamicObject()->removeProperty(cat::CLE_BRUT);
+    return liste;
+}
+
+juce::var Frere::bonjour() const
+{
+    auto message = pairs::bonjourFrere(produit, piste, {});
+    message.getDynamicObject()->setProperty(cat::CLE_PARAMETRES, descripteurs());
+    return message;
+}
+
+void Frere::publierParametres()
+{
+    envoyer(objet({ { cat::CLE_TYPE, cat::PARAMETRES }, { cat::CLE_PARAMETRES, descripteurs() } }));
+}
+
+void Frere::recevoir(const juce::var& message)
+{
+    recus.push_back(message);
+    const auto type = tirvane::reseau::typeDe(message);
+    if (type == cat::REGLER)
+    {
+        ++reglagesRecus;
+        if (pairs::appliquerRegler(parametres, message))
+            sale = true;
+        publierParametres();
+    }
+    else if (type == cat::ECOUTE_CHEF)
+    {
+        ecouteN = (int) message.getProperty(cat::CLE_N, 0);
+        ecouteDemandee = message.hasProperty(cat::CLE_INSTRUMENT) ? message.getProperty(cat::CLE_INSTRUMENT, {}).toString()
+                                                                 : message.getProperty(cat::CLE_OU, {}).toString();
+        ecouteDepuis = horloge.maintenantMs();
+    }
+}
+
+void Frere::lireParametres()
+{
+    sale = false;
+    const auto v = [this](const char* id, double defaut)
+    {
+        const double b = brut(id);
+        return std::isfinite(b) ? b : defaut;
+    };
+    filtreActif.fill(false);
+    gainEntree = gainSortie = panGauche = panDroite = melange = rattrapage = 1.0;
+    compresse = ecreteur = largeurMS = false;
+
+    if (produit == cat::NUVOREL)
+    {
+        dsp::Biquad f;
+        if (v("coupeBas", 20) > 20.5)
+        {
+            f.passeHaut(v("coupeBas", 20));
+            filtres[0].coefficients(f);
+            filtreActif[0] = true;
+        }
+        const auto cloche = [&](std::size_t i, const char* freq, const char* q, const char* gain, double f0)
+        {
+            if (std::abs(v(gain, 0)) > 1e-6)
+            {
+                f.cloche(v(freq, f0), v(q, 1), v(gain, 0));
+                filtres[i].coefficients(f);
+                filtreActif[i] = true;
+            }
+        };
+        if (std::abs(v("graveGain", 0)) > 1e-6)
+        {
+            f.plateauBas(v("graveFreq", 55), v("graveGain", 0));
+            filtres[1].coefficients(f);
+            filtreActif[1] = true;
+        }
+        cloche(2, "cloche3Freq", "cloche3Q", "cloche3Gain", 100);
+        cloche(3, "cloche1Freq", "cloche1Q", "cloche1Gain", 250);
+        cloche(4, "cloche2Freq", "cloche2Q", "cloche2Gain", 1000);
+        if (std::abs(v("aiguGain", 0)) > 1e-6)
+        {
+            f.plateauHaut(v("aiguFreq", 8000), v("aiguGain", 0));
+            filtres[5].coefficients(f);
+            filtreActif[5] = true;
+        }
+        compresse = v("compActif", 0) > 0.5;
+        compresseur.seuilDb = v("compSeuil", -18);
+        compresseur.ratio = v("compRatio", 4);
+        compresseur.attaqueMs = v("compAttaque", 10);
+        compresseur.relacheMs = v("compRelache", 120);
+        rattrapage = dsp::versLineaire(v("compGain", 0));
+        melange = v("compMix", 100) / 100.0;
+        gainSortie = dsp::versLineaire(v("volume", 0));
+        const double pan = juce::jlimit(-1.0, 1.0, v("pan", 0) / 100.0);
+        panGauche = std::min(1.0, 1.0 - pan);
+        panDroite = std::min(1.0, 1.0 + pan);
+    }
+    else if (produit == cat::GLORVIN || produit == cat::LUMBREL || produit == cat::SIBRAK)
+    {
+        const bool glorvin = produit == cat::GLORVIN;
+        compresse = v("mix", 100) > 0.0;
+        melange = v("mix", 100) / 100.0;
+        compresseur.seuilDb = v(glorvin ? "threshold" : "seuil", -20);
+        compresseur.ratio = glorvin ? v("ratio", 2) : produit == cat::LUMBREL ? v("ratio", 3) : 8.0;
+        compresseur.attaqueMs = glorvin ? v("attack", 10) : produit == cat::LUMBREL ? v("attaque", 10) : 1.0;
+        compresseur.relacheMs = glorvin ? v("release", 200) : produit == cat::LUMBREL ? 1000.0 * v("relache", 0.4) : 60.0;
+        rattrapage = dsp::versLineaire(glorvin ? v("makeUp", 0) : produit == cat::LUMBREL ? v("gain", 0) : v("sortie", 0));
+        if (produit == cat::SIBRAK)
+        {
+            detecteur.passeHaut(v("frequence", 6000));
+            plage = v("plage", 6);
+        }
+    }
+    else if (produit == cat::CRESTOK)
+    {
+        ecreteur = true;
+        gainEntree = dsp::versLineaire(v("entree", 0));
+        plafond = dsp::versLineaire(v("plafond", -1));
+    }
+    else if (produit == cat::SPANVEL)
+    {
+        largeurMS = true;
+        largeur = 1.0 + (v("elargir1", 0) + v("elargir2", 0) + v("elargir3", 0) + v("elargir4", 0)) / 400.0;
+        mono = v("mono1", 0) / 100.0;
+        graveCote.passeBas(v("coupe1", 120));
+    }
+    else
+        gainSortie = dsp::versLineaire(v("sortie", 0)) * v("mix", 100) / 100.0 + (1.0 - v("mix", 100) / 100.0);
+}
+
+void Frere::traiter(float* gauche, float* droite, int n)
+{
+    if (sale)
+        lireParametres();
+    mesureur.entree(gauche, droite, n);
+    if (ecreteur)
+    {
+        const float p = (float) plafond, g = (float) gainEntree;
+        for (int i = 0; i < n; ++i)
+        {
+            gauche[i] = juce::jlimit(-p, p, gauche[i] * g);
+            droite[i] = juce::jlimit(-p, p, droite[i] * g);
+        }
+    }
+    for (std::size_t f = 0; f < filtres.size(); ++f)
+        if (filtreActif[f])
+            filtres[f].traiter(gauche, droite, n);
+    if (avecCompresseur && ! compresse)
+        mesureur.reduction(0.0);
+    for (int i = 0; i < n && compresse; ++i)
+    {
+        const bool deesser = produit == cat::SIBRAK;
+        const float a = deesser ? detecteur.traiter(0, gauche[i]) : gauche[i];
+        const float b = deesser ? detecteur.traiter(1, droite[i]) : droite[i];
+        double k = compresseur.gain(a, b);
+        if (compresseur.reductionDb > plage)
+            k = dsp::versLineaire(-plage);
+        const double facteur = 1.0 - melange + melange * k * rattrapage;
+        gauche[i] = (float) (gauche[i] * facteur);
+        droite[i] = (float) (droite[i] * facteur);
+        mesureur.reduction(std::min(compresseur.reductionDb, plage));
+    }
+    if (largeurMS)
+        for (int i = 0; i < n; ++i)
+        {
+            const float milieu = 0.5f * (gauche[i] + droite[i]);
+            float cote = 0.5f * (gauche[i] - droite[i]);
+            cote = (float) ((cote - mono * graveCote.traiter(0, cote)) * largeur);
+            gauche[i] = milieu + cote;
+            droite[i] = milieu - cote;
+        }
+    const float g = (float) (gainSortie * panGauche), d = (float) (gainSortie * panDroite);
+    if (g != 1.0f || d != 1.0f)
+        for (int i = 0; i < n; ++i)
+        {
+            gauche[i] *= g;
+            droite[i] *= d;
+        }
+    mesureur.sortie(gauche, droite, n);
+    echantillonsPeriode += n;
+}
+
+juce::var Frere::resultatUsuel() const
+{
+    auto reglages = objet({});
+    auto* r = reglages.getDynamicObject();
+    juce::String resume = juce::String::fromUTF8("Écoute faite");
+    juce::var resultat = objet({});
+    if (produit == cat::PITROV)
+    {
+        // Half a second on each note of a C major tune, in tune.
+        juce::Array<juce::var> histogramme;
+        for (int i = 0; i < 120; ++i)
+            histogramme.add(i == 0 || i == 40 || i == 70 ? 1.0 : i == 20 || i == 90 ? 0.5 : 0.0);
+        histogramme.add(3.5);
+        histogramme.add(0.0);
+        histogramme.add(3.5);
+        resultat.getDynamicObject()->setProperty(cat::CLE_HISTOGRAMME, histogramme);
+        resume = "C Major";
+    }
+    else if (produit == cat::HUSHVEN)
+    {
+        r->setProperty("reduction", 8.0);
+        r->setProperty("sensibilite", 4.0);
+        resume = juce::String::fromUTF8("Bruit de fond −62 dB : réduction 8 dB");
+    }
+    else if (produit == cat::GATREL)
+    {
+        r->setProperty("seuil", -38.0);
+        r->setProperty("plage", -20.0);
+        r->setProperty("mix", 100.0);
+        resume = juce::String::fromUTF8("Porte à −38 dB");
+    }
+    else if (produit == cat::SPLINOR)
+    {
+        for (int b = 1; b <= 4; ++b)
+        {
+            r->setProperty("seuil" + juce::String(b), -18.0 - 2.0 * b);
+            r->setProperty("ratio" + juce::String(b), 2.0);
+        }
+        r->setProperty("mix", 100.0);
+        resume = "Multibande doux";
+    }
+    resultat.getDynamicObject()->setProperty(cat::CLE_REGLAGES, reglages);
+    resultat.getDynamicObject()->setProperty(cat::CLE_RESUME, resume);
+    return resultat;
+}
+
+juce::var Frere::reponseEcouteA(double maintenantMs) const
+{
+    if (ecouteN <= 0 || ecoute.silence)
+        return {};
+    const double ecoule = maintenantMs - ecouteDepuis;
+    if (ecoule >= ecoute.dureeMs)
+        return pairs::reponseEcoute(ecouteN, true, ecoute.resultat.isVoid() ? resultatUsuel() : ecoute.resultat, ecoute.erreur);
+    if (ecoule >= ecoute.accuseMs)
+        return pairs::reponseEcoute(ecouteN, false);
+    return {};
+}
+
+void Frere::agir(double maintenantMs)
+{
+    if (muet || echantillonsPeriode == 0 || maintenantMs < prochaineMesure)
+        return;
+    const auto releve = mesureur.clore();
+    secondes += (double) echantillonsPeriode / FREQUENCE;
+    echantillonsPeriode = 0;
+    prochaineMesure = maintenantMs + periodeMesuresMs;
+
+    auto message = objet({ { cat::CLE_TYPE, cat::MESURES }, { cat::CLE_LUFS, releve.lufs } });
+    auto* o = message.getDynamicObject();
+    if (mesureur.avecSpectre)
+    {
+        juce::Array<juce::var> bandes;
+        for (double b : releve.bandes)
+            bandes.add(b);
+        o->setProperty(cat::CLE_BANDES, bandes);
+    }
+    o->setProperty(cat::CLE_SECONDES, secondes);
+    o->setProperty(cat::CLE_CRETE, releve.crete);
+    o->setProperty(cat::CLE_ENTREE, releve.entree);
+    if (avecCompresseur)
+    {
+        o->setProperty(cat::CLE_REDUCTION, releve.reduction);
+        o->setProperty(cat::CLE_REDUCTION_CRETE, releve.reductionCrete);
+    }
+    if (const auto reponse = reponseEcouteA(maintenantMs); ! reponse.isVoid())
+        o->setProperty(cat::CLE_ECOUTE_CHEF, reponse);
+    derniereMesure = message;
+    ++mesuresEnvoyees;
+    envoyer(message);
+}
+
+} // namespace studio

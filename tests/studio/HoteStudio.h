@@ -1,0 +1,41 @@
+#pragma once
+
+// A processor as the conductor sees it, set by hand: the published
+// measurements, the reference, the settings, and a count of each restart
+// request and trim reset. For the conductor's own tests; the full studio
+// puts the real processor in its place.
+
+#include "chefmix/Interfaces.h"
+
+namespace studio
+{
+
+class Hote final : public HoteMix
+{
+public:
+    explicit Hote(const tirvane::Horloge& horlogeStudio) : h(horlogeStudio) {}
+
+    MesuresPubliees publication;
+    ReferencePubliee reference;
+    int style = 0;
+    float cible = -11.5f;
+    bool voix = true;
+
+    // Restart requests and trim resets received so far.
+    int remises = 0;
+    int gainsAnnules = 0;
+
+    MesuresPubliees copierMesures() const override { return publication; }
+    ReferencePubliee copierReference() const override { return reference; }
+    int styleMix() const override { return style; }
+    float cibleLufs() const override { return cible; }
+    bool modeVoix() const override { return voix; }
+    void remettreAZero() override { ++remises; }
+    void annulerGainSortie() override { ++gainsAnnules; }
+    const tirvane::Horloge& horloge() const override { return h; }
+
+private:
+    const tirvane::Horloge& h;
+};
+
+} // namespace studio

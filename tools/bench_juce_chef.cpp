@@ -1,0 +1,210 @@
+// The conductor's tick and the studio.
+// 1. pas() with 64 siblings of 40 parameters each connected to the real
+//    server, publishing "mesures" 10 times a second, and a companion that
+//    never answers, so that every tick reads the registry for its answer:
+//    median and 99th percentile of one tick (target: p99 under 0.5 ms, the
+//    tick shares the host's message thread with the window's painting).
+//    The same on the studio's in-process network, for comparison.
+// 2. The studio with 12 tracks playing: seconds of studio time simulated per
+//    second of CPU (printed; no target yet).
+
+#include "chefmix/ChefMix.h"
+#include "outils/Centile.h"
+#include "outils/TempsCpu.h"
+#include "pairs/CompagnonScripte.h"
+#include "pairs/FrereScripte.h"
+#include "processeur/HoteChef.h"
+#include "reseau/Catalogue.h"
+#include "reseau/Chef.h"
+#include "reseau/Message.h"
+#include "studio/Banc.h"
+#include "studio/Messages.h"
+#include "studio/Studio.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace cat = tirvane::reseau::catalogue;
+using tirvane::reseau::objet;
+
+namespace
+{
+constexpr int FRERES = 64;
+constexpr int PARAMETRES = 40;
+constexpr double OBJECTIF_P99_MS = 0.5;
+
+double microsecondes()
+{
+    using namespace std::chrono;
+    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<pairs::ParametreFrere> quaranteParametres()
+{
+    std::vector<pairs::ParametreFrere> p;
+    for (int i = 0; i < PARAMETRES; ++i)
+        p.push_back({ "param" + juce::String(i), "Paramètre " + juce::String(i), -24.0, 24.0, 0.1 * i, 0 });
+    return p;
+}
+
+// Keeps a companion request outstanding, so the tick reads the registry.
+void garderUneAttente(ChefMix& chef)
+{
+    if (! chef.etatAffiche.attenteReponse)
+    {
+        chef.envoyer(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::PISTES, 180.0);
+        chef.suiteReponse = [](const juce::var&) {};
+    }
+}
+
+struct Durees
+{
+    std::vector<double> ms;
+    void imprimer(const char* quoi) const
+    {
+        std::printf("%s : %zu ticks, médiane %.4f ms, 99e centile %.4f ms, max %.4f ms\n", quoi, ms.size(),
+                    outils::centile(ms, 0.5), outils::centile(ms, 0.99), outils::centile(ms, 1.0));
+    }
+};
+
+// Over TCP, the tick between the message loop's turns, as in a host.
+bool tickSurLeVraiServeur(Durees& durees)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    tirvane::reseau::Chef serveur;
+    if (serveur.demarrer() == 0)
+    {
+        std::printf("aucun port libre\n");
+        return false;
+    }
+    studio::Hote hote(tirvane::horlogeSysteme());
+    hote.publication.enLecture = true;
+    ReseauChef reseau(serveur);
+    ChefMix chef(hote, reseau);
+
+    pairs::CompagnonScripte compagnon;
+    compagnon.silence = true;
+    std::vector<std::unique_ptr<pairs::FrereScripte>> freres;
+    bool connectes = compagnon.connecter(serveur.port);
+    for (int k = 0; k < FRERES && connectes; ++k)
+    {
+        freres.push_back(std::make_unique<pairs::FrereScripte>(cat::NUVOREL, "Piste " + juce::String(k + 1), quaranteParametres()));
+        connectes = freres.back()->connecter(serveur.port);
+    }
+    const double limite = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (connectes && serveur.instances().size() < (std::size_t) FRERES + 1 && juce::Time::getMillisecondCounterHiRes() < limite)
+        mm->runDispatchLoopUntil(5);
+    if (! connectes || serveur.instances().size() < (std::size_t) FRERES + 1)
+    {
+        std::printf("pairs non listés\n");
+        return false;
+    }
+    for (int k = 0; k < FRERES; ++k)
+        freres[(std::size_t) k]->demarrerMesures(100.0, 100.0 * k / FRERES);
+
+    // Ticks every 10 ms instead of 50, for more of them in the same time.
+    const double fin = juce::Time::getMillisecondCounterHiRes() + 15000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < fin)
+    {
+        mm->runDispatchLoopUntil(10);
+        garderUneAttente(chef);
+        const double debut = microsecondes();
+        chef.pas(tirvane::horlogeSysteme().maintenantMs());
+        durees.ms.push_back((microsecondes() - debut) / 1000.0);
+    }
+    for (auto& f : freres)
+        f->arreter();
+    return true;
+}
+
+// The same tick on the studio's network, 20 000 ticks of studio time.
+void tickDansLeStudio(Durees& durees)
+{
+    studio::Banc banc;
+    banc.hote.publication.enLecture = true;
+    banc.reseau.brancher(studio::bonjourCompagnon());
+    const auto descripteurs = pairs::descripteursDe(quaranteParametres());
+    std::vector<int> connexions;
+    for (int k = 0; k < FRERES; ++k)
+    {
+        const int n = banc.reseau.brancher(studio::bonjour(cat::NUVOREL, "plugin", "Piste " + juce::String(k + 1), descripteurs));
+        connexions.push_back(banc.reseau.connexionDe(n));
+    }
+    juce::Array<juce::var> bandes { -8.0, -9.0, -10.0, -11.0, -12.0, -13.0 };
+    for (int t = 0; t < 20000; ++t)
+    {
+        banc.horloge.avancer(50.0);
+        // Half of the siblings at each tick: 10 "mesures" a second each.
+        for (std::size_t k = (std::size_t) (t % 2); k < connexions.size(); k += 2)
+            banc.reseau.recevoir(connexions[k], objet({ { "type", "mesures" }, { "lufs", -14.0 }, { "bandes", bandes },
+                                                        { "secondes", 0.05 * t } }));
+        garderUneAttente(*banc.chef);
+        const double debut = microsecondes();
+        banc.chef->pas(banc.maintenant());
+        durees.ms.push_back((microsecondes() - debut) / 1000.0);
+    }
+}
+
+// Twelve tracks with their siblings, the master chain, the companion, the
+// transport playing over its cycle.
+void studioDouzePistes()
+{
+    studio::Studio s;
+    using studio::Instrument;
+    const struct
+    {
+        const char* nom;
+        Instrument instrument;
+        double db;
+    } pistes[] = { { "Kick", Instrument::Kick, -4.0 },       { "Snare", Instrument::CaisseClaire, -6.0 },
+                   { "Hats", Instrument::Charley, -12.0 },   { "Bass", Instrument::Basse, -5.0 },
+                   { "Lead Vocal", Instrument::Voix, -2.0 }, { "Backing Vocals", Instrument::Voix, -9.0 },
+                   { "Guitar L", Instrument::Guitare, -8.0 }, { "Guitar R", Instrument::Guitare, -8.0 },
+                   { "Pad", Instrument::Nappe, -10.0 },      { "Keys", Instrument::Nappe, -11.0 },
+                   { "Perc", Instrument::Charley, -14.0 },   { "Sub", Instrument::Basse, -12.0 } };
+    for (const auto& p : pistes)
+    {
+        auto& piste = s.ajouterPiste(p.nom, p.instrument, p.db);
+        s.ajouterFrere(cat::NUVOREL, piste.id);
+        s.ajouterFrere(cat::RESQUIN, piste.id);
+    }
+    for (const auto* produit : { cat::NUVOREL, cat::SPANVEL, cat::SPLINOR, cat::GLORVIN, cat::CRESTOK })
+        s.ajouterFrere(produit, 0);
+    s.brancherCompagnon();
+    s.console.lire(true);
+
+    constexpr double DUREE_MS = 60000.0;
+    const double cpu = outils::secondesCpu();
+    s.avancer(DUREE_MS);
+    const double secondesCpu = outils::secondesCpu() - cpu;
+    std::printf("studio de 12 pistes (%zu frères) : %.1f s de studio en %.2f s de CPU, %.1f s de studio par seconde de CPU\n",
+                s.freres.size(), DUREE_MS / 1000.0, secondesCpu, DUREE_MS / 1000.0 / secondesCpu);
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    Durees tcp, studio;
+    if (! tickSurLeVraiServeur(tcp))
+        return 1;
+    tickDansLeStudio(studio);
+    tcp.imprimer("pas() en attente d'une réponse, 64 frères de 40 paramètres sur le vrai serveur");
+    studio.imprimer("pas() en attente d'une réponse, 64 frères de 40 paramètres dans le studio");
+    studioDouzePistes();
+
+    const double p99 = std::max(outils::centile(tcp.ms, 0.99), outils::centile(studio.ms, 0.99));
+    std::printf("objectif : 99e centile d'un tick < %.1f ms\n", OBJECTIF_P99_MS);
+    if (p99 >= OBJECTIF_P99_MS)
+    {
+        std::printf("HORS OBJECTIF : 99e centile d'un tick %.4f ms\n", p99);
+        return 2;
+    }
+    std::printf("OK\n");
+    return 0;
+}
