@@ -145,5 +145,9 @@ int main()
                 *std::min_element(ms.begin(), ms.end()));
     const bool tenu = mediane < OBJECTIF_MS && p99 < OBJECTIF_MS;
     std::printf("Objectif : moins de %.0f ms (médiane et 99e centile) -> %s\n", OBJECTIF_MS, tenu ? "tenu" : "MANQUÉ");
-    return tenu ? 0 : 1;
+    if (tenu)
+        return 0;
+    // What scripts/bench.sh reads as a missed target.
+    std::printf("HORS OBJECTIF : proposition du chef en %.3f ms (99e centile, cible < %.0f ms)\n", p99, OBJECTIF_MS);
+    return 2;
 }
