@@ -101,9 +101,11 @@ TEST_F(PageMixAuto, UnClicSurUneLigneLaChoisitEtRefaitSesCurseurs)
     EXPECT_NE(panneau->reglagesPlugin[0].curseur.get(), ancien);
 }
 
-TEST_F(PageMixAuto, DixMilleDescripteursNeFigentPasLaFenetre)
+TEST_F(PageMixAuto, LaPlusLongueListeAdmiseNeFigePasLaFenetre)
 {
-    FrereScripte enorme("Nuvorel", "Tout", parametres(10000));
+    // A thousand descriptors is about what one message may carry: the network
+    // files a longer "bonjour" as invalid before the page ever sees it.
+    FrereScripte enorme("Nuvorel", "Tout", parametres(1000));
     ASSERT_TRUE(enorme.connecter(port()));
     ASSERT_TRUE(essai::attendreQue([this] { return ! panneau->reglagesPlugin.empty(); }, 20000));
     const auto n = panneau->reglagesPlugin.size();
