@@ -58,6 +58,9 @@ void ChefMix::lancer()
         || (etatAffiche.phase != Phase::Repos && etatAffiche.phase != Phase::PropositionPrete))
         return;
     tentativesSolo = 0;
+    // Counted over the whole run, the passes restarted after a refused solo
+    // included.
+    valeursPerdues.clear();
     if (compagnon() == 0)
     {
         echec(juce::String::fromUTF8(
@@ -103,7 +106,6 @@ void ChefMix::demarrerEcoute()
 
     // What an earlier run left on the tracks goes back first; what cannot,
     // this run will say.
-    valeursPerdues.clear();
     if (! originaux.empty())
     {
         renvoyer(originaux);

@@ -38,7 +38,7 @@ ChefMix::Ligne fader(int piste, const char* plugin, int valeur, double avant, do
 // A proposal ready to apply: a vocal track sibling (its pan never
 // published), a gate in its listening role, a master EQ with the user's own
 // 1 kHz bell, a multiband, a track fader and the output fader.
-struct Application : testing::Test
+struct Appliquer : testing::Test
 {
     studio::Banc banc;
     ChefMix& chef = *banc.chef;
@@ -51,7 +51,7 @@ struct Application : testing::Test
                                                  "cloche2Gain", 3.0));
     int multibande = freres::brancher(banc, cat::SPLINOR, "Stereo Out", publies(chefmix::ids::splinor(), 1.0));
 
-    Application()
+    Appliquer()
     {
         chef.associations = { { 0, voix } };
         chef.idNuvorelMaster = eqMaster;
@@ -120,7 +120,7 @@ struct Application : testing::Test
 };
 } // namespace
 
-TEST_F(Application, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
+TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
 {
     chef.ecouterApres();
     EXPECT_EQ(chef.etatAffiche.phase, Phase::EcouteApres);
@@ -172,7 +172,7 @@ TEST_F(Application, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
                    "la remettre."));
 }
 
-TEST_F(Application, LApresNeTientQueCeQuiAEteEnvoye)
+TEST_F(Appliquer, LApresNeTientQueCeQuiAEteEnvoye)
 {
     appliquer();
     // The before-snapshot, entry for entry, with the last value sent over
@@ -204,7 +204,7 @@ TEST_F(Application, LApresNeTientQueCeQuiAEteEnvoye)
     EXPECT_EQ(valeur(gate, "seuil"), -30.0f);
 }
 
-TEST_F(Application, AvantEtApresBasculentExactement)
+TEST_F(Appliquer, AvantEtApresBasculentExactement)
 {
     appliquer();
     for (int tour = 0; tour < 3; ++tour)
@@ -242,7 +242,7 @@ TEST_F(Application, AvantEtApresBasculentExactement)
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
 }
 
-TEST_F(Application, SansFaderNiChangementLApplicationFinitAussitot)
+TEST_F(Appliquer, SansFaderNiChangementLApplicationFinitAussitot)
 {
     chef.etatAffiche.lignes.erase(chef.etatAffiche.lignes.begin(), chef.etatAffiche.lignes.begin() + 3);
     chef.etatAffiche.lignes.resize(1);
@@ -259,7 +259,7 @@ TEST_F(Application, SansFaderNiChangementLApplicationFinitAussitot)
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'AVANT (ton mix d'origine)."));
 }
 
-TEST_F(Application, UnEchecEnComparaisonLaisseAnnulerPossible)
+TEST_F(Appliquer, UnEchecEnComparaisonLaisseAnnulerPossible)
 {
     appliquer();
     chef.placer(false);
@@ -279,7 +279,7 @@ TEST_F(Application, UnEchecEnComparaisonLaisseAnnulerPossible)
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Annulé : ton mix est exactement comme avant."));
 }
 
-TEST_F(Application, UnFrerePartiEmpecheDeDireQueToutEstRevenu)
+TEST_F(Appliquer, UnFrerePartiEmpecheDeDireQueToutEstRevenu)
 {
     appliquer();
     banc.reseau.debrancher(gate);

@@ -216,3 +216,24 @@ TEST(EcouteAuStudio, LeCycleEteintLaisseUneNoteSousLeTableau)
     v.chef().calculer();
     EXPECT_TRUE(v.etat().journal.contains(note));
 }
+
+TEST(EcouteAuStudio, UnReglageSansValeurDAvantNEstPasPoseEtUneNoteLeDit)
+{
+    Voix v;
+    v.s.ajouterPiste("Lead Vocal", Instrument::Voix);
+    auto& debruiteur = v.s.ajouterFrere(cat::HUSHVEN, 1);
+    // Its listening proposes a value it never published: nothing could put it back.
+    debruiteur.ecoute.resultat = tirvane::reseau::objet(
+        { { cat::CLE_REGLAGES, tirvane::reseau::objet({ { "reduction", 8.0 }, { "profil", 3.0 } }) }, { cat::CLE_RESUME, "Bruit" } });
+    v.brancher();
+
+    v.chef().lancer();
+    ASSERT_TRUE(v.jusquAuRepos());
+    ASSERT_EQ(v.etat().phase, Phase::PropositionPrete) << v.etat().texteEtat;
+    EXPECT_EQ(debruiteur.brut("reduction"), 8.0);
+    for (const auto& m : debruiteur.recus)
+        EXPECT_NE(m[cat::CLE_PARAMETRE].toString(), "profil");
+    EXPECT_TRUE(v.etat().journal.contains(utf8("1 réglage laissé tel quel pendant l'écoute : sa valeur d'avant n'était "
+                                               "pas publiée, je n'aurais pas pu la remettre.")))
+        << v.etat().journal.joinIntoString("|");
+}

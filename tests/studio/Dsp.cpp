@@ -1,6 +1,7 @@
 #include "studio/Dsp.h"
 
 #include "analyse/Mesures.h"
+#include "analyse/Vectoriel.h"
 #include "studio/Sources.h"
 
 #include <algorithm>
@@ -123,30 +124,73 @@ PonderationK::PonderationK()
     passeHaut.a2 = 0.99007225036621;
 }
 
+namespace
+{
+// The largest magnitude of a stereo block (a loop the compiler vectorises).
+float crete(const float* gauche, const float* droite, int n)
+{
+    float c = 0.0f;
+    for (int i = 0; i < n; ++i)
+        c = std::max(c, std::max(std::abs(gauche[i]), std::abs(droite[i])));
+    return c;
+}
+} // namespace
+
+double PonderationK::energie(const float* gauche, const float* droite, int n, double somme)
+{
+    // Both channels side by side in one register pair: the same operations
+    // as traiter(), half the instructions.
+    typedef double Paire __attribute__((vector_size(16)));
+    const auto section = [](const Biquad& q, Paire x, Paire& z0, Paire& z1)
+    {
+        const Paire y = q.b0 * x + z0;
+        z0 = q.b1 * x - q.a1 * y + z1;
+        z1 = q.b2 * x - q.a2 * y;
+        // traiter() hands on a float.
+        return Paire { (double) (float) y[0], (double) (float) y[1] };
+    };
+    Paire a0 { plateau.z[0][0], plateau.z[1][0] }, a1 { plateau.z[0][1], plateau.z[1][1] };
+    Paire b0 { passeHaut.z[0][0], passeHaut.z[1][0] }, b1 { passeHaut.z[0][1], passeHaut.z[1][1] };
+    for (int i = 0; i < n; ++i)
+    {
+        const Paire k = section(passeHaut, section(plateau, Paire { gauche[i], droite[i] }, a0, a1), b0, b1);
+        somme += k[0] * k[0] + k[1] * k[1];
+    }
+    plateau.z[0][0] = a0[0], plateau.z[1][0] = a0[1], plateau.z[0][1] = a1[0], plateau.z[1][1] = a1[1];
+    passeHaut.z[0][0] = b0[0], passeHaut.z[1][0] = b0[1], passeHaut.z[0][1] = b1[0], passeHaut.z[1][1] = b1[1];
+    return somme;
+}
+
 void Mesureur::entree(const float* gauche, const float* droite, int n)
 {
-    for (int i = 0; i < n; ++i)
-        creteEntree = std::max({ creteEntree, (double) std::abs(gauche[i]), (double) std::abs(droite[i]) });
+    creteEntree = std::max(creteEntree, (double) crete(gauche, droite, n));
 }
 
 void Mesureur::sortie(const float* gauche, const float* droite, int n)
 {
-    for (int i = 0; i < n; ++i)
+    creteSortie = std::max(creteSortie, (double) crete(gauche, droite, n));
+    puissanceK = k.energie(gauche, droite, n, puissanceK);
+    nombre += n;
+    if (! avecSpectre)
+        return;
+    // One spectrum every PAS_SPECTRE samples, a prime: the windows fall on
+    // every part of a bar in turn instead of the same beats again.
+    for (int i = 0; i < n;)
     {
-        creteSortie = std::max({ creteSortie, (double) std::abs(gauche[i]), (double) std::abs(droite[i]) });
-        const float kg = k.traiter(0, gauche[i]), kd = k.traiter(1, droite[i]);
-        puissanceK += (double) kg * kg + (double) kd * kd;
-        milieux[(std::size_t) ecriture] = 0.5f * (gauche[i] + droite[i]);
-        ecriture = (ecriture + 1) % TAILLE_FFT;
-        // One spectrum every PAS_SPECTRE samples, a prime: the windows fall
-        // on every part of a bar in turn instead of the same beats again.
-        if (++depuisSpectre >= PAS_SPECTRE && avecSpectre)
+        const int m = std::min(n - i, PAS_SPECTRE - depuisSpectre);
+        for (int j = i; j < i + m; ++j)
+        {
+            milieux[(std::size_t) ecriture] = 0.5f * (gauche[j] + droite[j]);
+            ecriture = (ecriture + 1) & (TAILLE_FFT - 1);
+        }
+        i += m;
+        depuisSpectre += m;
+        if (depuisSpectre >= PAS_SPECTRE)
         {
             depuisSpectre = 0;
             spectre();
         }
     }
-    nombre += n;
 }
 
 void Mesureur::reduction(double db)
@@ -158,14 +202,14 @@ void Mesureur::reduction(double db)
 
 void Mesureur::spectre()
 {
-    // Hann-windowed transform of the last TAILLE_FFT mid samples,
-    // radix 2 on plain arrays (complex products through std::complex would
-    // go through the library's slow NaN-aware path).
+    // Hann-windowed transform of the last TAILLE_FFT mid samples, radix 2,
+    // each stage through the engine's butterflies (wide registers when the
+    // processor has them); stage h's twiddles sit at h − 1.
     constexpr int N = TAILLE_FFT;
     struct Tables
     {
         std::array<double, N> hann {};
-        std::array<double, N / 2> cos {}, sin {};
+        std::array<double, N> cos {}, sin {};
         std::array<int, N> inverse {};
     };
     static const auto t = []
@@ -173,11 +217,12 @@ void Mesureur::spectre()
         auto v = std::make_unique<Tables>();
         for (int i = 0; i < N; ++i)
             v->hann[(std::size_t) i] = 0.5 - 0.5 * std::cos(2.0 * PI * i / N);
-        for (int m = 0; m < N / 2; ++m)
-        {
-            v->cos[(std::size_t) m] = std::cos(2.0 * PI * m / N);
-            v->sin[(std::size_t) m] = -std::sin(2.0 * PI * m / N);
-        }
+        for (int h = 1; h < N; h *= 2)
+            for (int m = 0; m < h; ++m)
+            {
+                v->cos[(std::size_t) (h - 1 + m)] = std::cos(PI * m / h);
+                v->sin[(std::size_t) (h - 1 + m)] = -std::sin(PI * m / h);
+            }
         for (int i = 0, j = 0; i < N; ++i)
         {
             v->inverse[(std::size_t) i] = j;
@@ -195,21 +240,10 @@ void Mesureur::spectre()
         re[j] = milieux[(std::size_t) ((ecriture + i) % N)] * t->hann[(std::size_t) i];
         im[j] = 0.0;
     }
-    for (int longueur = 2; longueur <= N; longueur <<= 1)
-    {
-        const int moitie = longueur / 2, saut = N / longueur;
-        for (int i = 0; i < N; i += longueur)
-            for (int m = 0; m < moitie; ++m)
-            {
-                const auto a = (std::size_t) (i + m), b = (std::size_t) (i + m + moitie), w = (std::size_t) (m * saut);
-                const double vr = re[b] * t->cos[w] - im[b] * t->sin[w];
-                const double vi = re[b] * t->sin[w] + im[b] * t->cos[w];
-                re[b] = re[a] - vr;
-                im[b] = im[a] - vi;
-                re[a] += vr;
-                im[a] += vi;
-            }
-    }
+    for (int h = 1; h < N; h *= 2)
+        for (int debut = 0; debut < N; debut += 2 * h)
+            tirvane::vectoriel::papillons(re.data() + debut, im.data() + debut, re.data() + debut + h, im.data() + debut + h,
+                                          t->cos.data() + h - 1, t->sin.data() + h - 1, h);
     // Zone energies, forgetting with a 3 s time constant.
     const double oubli = std::exp(-(PAS_SPECTRE / FREQUENCE) / 3.0);
     std::array<double, 6> e {};

@@ -66,6 +66,9 @@ struct PonderationK
     PonderationK();
     Biquad plateau, passeHaut;
     float traiter(int canal, float x) { return (float) passeHaut.traiter(canal, plateau.traiter(canal, x)); }
+    // `somme` plus the K-weighted energy of a stereo block, both channels
+    // filtered as traiter() does, with the filter states held in registers.
+    double energie(const float* gauche, const float* droite, int n, double somme);
 };
 
 // What a sibling measures over one period, as the analyser would: the

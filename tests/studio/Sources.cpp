@@ -238,8 +238,30 @@ float Source::echantillon(std::int64_t k) const
 void Source::ajouter(std::int64_t debut, int n, float* sortie, float gain) const
 {
     const auto f = fonction(instrument);
+    if (memoire == nullptr || memoire->instrument != instrument || memoire->graine != graine)
+    {
+        // Reserved whole (pages are only taken as they are written), so
+        // growing never copies.
+        memoire = std::make_shared<Memoire>(Memoire { instrument, graine, {} });
+        memoire->valeurs.reserve((std::size_t) MEMOIRE_MAX);
+    }
+    auto& valeurs = memoire->valeurs;
+    const std::int64_t fin = std::min(debut + n, MEMOIRE_MAX);
+    if (fin > (std::int64_t) valeurs.size())
+        valeurs.resize((std::size_t) fin, std::numeric_limits<float>::quiet_NaN());
     for (int i = 0; i < n; ++i)
-        sortie[i] += gain * f(debut + i, graine);
+    {
+        const std::int64_t k = debut + i;
+        if (k < 0 || k >= fin)
+        {
+            sortie[i] += gain * f(k, graine);
+            continue;
+        }
+        float& v = valeurs[(std::size_t) k];
+        if (std::isnan(v))
+            v = f(k, graine);
+        sortie[i] += gain * v;
+    }
 }
 
 } // namespace studio

@@ -6,6 +6,8 @@
 // costs no state. 120 beats per minute, bars of four beats, 48 kHz.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace studio
 {
@@ -35,6 +37,21 @@ public:
 
     Instrument instrument;
     std::uint32_t graine;
+
+    // Samples up to this position are computed once and kept: a loop plays
+    // the same audio again and again, at the cost of a read.
+    static constexpr std::int64_t MEMOIRE_MAX = (std::int64_t) (30.0 * FREQUENCE);
+
+private:
+    // What was computed, NaN where nothing yet, for this instrument and
+    // seed; shared by copies (the studio runs on one thread).
+    struct Memoire
+    {
+        Instrument instrument;
+        std::uint32_t graine;
+        std::vector<float> valeurs;
+    };
+    mutable std::shared_ptr<Memoire> memoire;
 };
 
 } // namespace studio
