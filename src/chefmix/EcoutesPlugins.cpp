@@ -28,14 +28,6 @@ float flottant(const juce::var& v)
     const double d = (double) v;
     return std::abs(d) <= std::numeric_limits<float>::max() ? (float) d : std::numeric_limits<float>::quiet_NaN();
 }
-
-bool contientValeur(const std::vector<ChefMix::Valeur>& liste, int numero, const juce::String& parametre)
-{
-    for (const auto& v : liste)
-        if (v.numero == numero && v.parametre == parametre)
-            return true;
-    return false;
-}
 } // namespace
 
 void ChefMix::demanderEcoute(int numero, const juce::var& requete)
@@ -123,14 +115,14 @@ void ChefMix::suivreEcoutesAmont()
 
 void ChefMix::appliquerEcoute(int numero, const juce::String& parametre, float valeur)
 {
-    if (! contientValeur(originaux, numero, parametre))
+    if (! tient(originaux, numero, parametre))
     {
         const float avant = brut(numero, parametre, std::numeric_limits<float>::quiet_NaN());
         if (std::isfinite(avant))
             originaux.push_back({ numero, parametre, avant });
     }
     // Nothing is set that could not be put back.
-    if (! contientValeur(originaux, numero, parametre))
+    if (! tient(originaux, numero, parametre))
     {
         ++valeursNonSauvees;
         return;
