@@ -1,3 +1,4 @@
+#include "chefmix/Identifiants.h"
 #include "chefmix/Freres.h"
 #include "chefmix/Proposition.h"
 #include "reseau/Catalogue.h"
@@ -13,10 +14,6 @@ namespace catalogue = tirvane::reseau::catalogue;
 
 namespace
 {
-
-const char* const IDS_GLORVIN[] = { "threshold", "ratio", "attack", "release", "makeUp", "mix", "scHpf" };
-const char* const IDS_CRESTOK[] = { "entree", "plafond", "caractere", "douceur", "delta" };
-const char* const IDS_RESQUIN[] = { "mode", "resonances", "bas", "haut", "retrait" };
 
 using chefmix::estVoix;
 
@@ -47,8 +44,8 @@ void ChefMix::masterAuRepos()
 {
     valeursNonSauvees = 0;
     masterSauve.clear();
-    sauver(masterSauve, idGlorvin, juce::StringArray(IDS_GLORVIN, (int) std::size(IDS_GLORVIN)));
-    sauver(masterSauve, idCrestok, juce::StringArray(IDS_CRESTOK, (int) std::size(IDS_CRESTOK)));
+    sauver(masterSauve, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
+    sauver(masterSauve, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK));
     sauver(masterSauve, idSplinorMaster, { "mix" });
 
     // Not recorded in `appliques`: the master gets its own values back when
@@ -87,7 +84,7 @@ void ChefMix::reglerResquin()
 
     for (const auto& [piste, numero] : resquinParPiste)
     {
-        sauver(originaux, numero, juce::StringArray(IDS_RESQUIN, (int) std::size(IDS_RESQUIN)));
+        sauver(originaux, numero, chefmix::ids::liste(chefmix::ids::RESQUIN));
         if (!tient(originaux, numero))
             continue;
         auto nom = nomComplet(piste);
