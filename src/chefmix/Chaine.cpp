@@ -1,11 +1,39 @@
 #include "chefmix/ChefMix.h"
 
-// The correction rounds of the application (compression, balance, colour,
-// level, multiband, glue, final volume, verification) start here once the
-// faders are placed. Until they exist the application ends at once, with
-// what the proposal set.
+// The order of the correction rounds once the faders are placed:
+// compression (10), balance (11), colour and width (12), level (13),
+// multiband (14), glue (15), final volume (16), verification (17). A round
+// with nothing to follow is passed over; which one comes next depends only
+// on the siblings found and on the style setting.
 
-void ChefMix::demarrerCompression()
+void ChefMix::apresCompression()
 {
-    finirApplication();
+    if (! associations.empty() && hote.styleMix() == 0)
+        demarrerEquilibre();
+    else
+        apresEquilibre();
+}
+
+void ChefMix::apresEquilibre()
+{
+    if (idNuvorelMaster > 0 || idSpanvel > 0)
+        demarrerCouleur();
+    else
+        apresCouleur();
+}
+
+void ChefMix::apresCouleur()
+{
+    if (! associations.empty() || idGlorvin > 0)
+        demarrerNiveau();
+    else
+        demarrerMultibande();
+}
+
+void ChefMix::apresMultibande()
+{
+    if (idGlorvin > 0)
+        demarrerColle();
+    else
+        demarrerVolume();
 }

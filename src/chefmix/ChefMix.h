@@ -121,6 +121,48 @@ public:
         bool valide() const { return numero > 0 && std::isfinite(valeur); }
     };
 
+    // The application rounds follow these, one per followed sibling.
+    // A track's compressor (its volume-and-EQ sibling's stage).
+    struct SuiviComp
+    {
+        std::size_t ligne = 0; // its row in etatAffiche.lignes
+        int id = 0;
+        std::vector<double> reductionsCrete, reductions;
+        bool termine = false;
+        double moyenneReduction = 0.0;
+        double secondes = -1.0; // "secondes" of the last measurement taken
+    };
+    // A vocal compressor or de-esser.
+    struct SuiviLumbrel
+    {
+        int id = 0;
+        float seuil = 0.0f;
+        std::vector<double> reductionsCrete, reductions;
+        double compteur = 0.0; // the registry's dernierMessageA of the last message taken
+        bool termine = false;
+        double moyenneReduction = 0.0;
+    };
+    // One track of the balance phase.
+    struct SuiviEquilibre
+    {
+        int piste = 0; // index in pistesCompagnon
+        int id = 0;
+        int classe = 0;
+        int famille = 0;
+        std::vector<double> puissances;
+        std::array<double, 6> bandes {};
+        double secondes = -1.0;
+    };
+    // One track of the level phase.
+    struct SuiviNiveau
+    {
+        int piste = 0;
+        int id = 0;
+        bool estKick = false;
+        std::vector<double> cretes;
+        double secondes = -1.0;
+    };
+
     // One pending listening request.
     struct Demande
     {
@@ -189,6 +231,29 @@ public:
     void reglerApplication(int numero, const juce::String& parametre, float valeur);
     // Where the correction rounds start once the faders are placed.
     void demarrerCompression();
+    // The chain of the correction rounds: each start that finds nothing to
+    // do goes on at once to the next.
+    void apresCompression();
+    void apresEquilibre();
+    void apresCouleur();
+    void apresMultibande();
+    void demarrerEquilibre();
+    void demarrerCouleur();
+    void demarrerNiveau();
+    void demarrerMultibande();
+    void demarrerColle();
+    void demarrerVolume();
+    void demarrerVerification();
+    // One round of the tracks' EQ toward the target zones; true when a band
+    // value was sent. `strict`: only the zones out of the green, unless the
+    // Médium zone itself is out.
+    bool corrigerCouleurPistes(const tirvane::Mesures& m, bool strict);
+    // One round of the master EQ toward the target zones; true when a gain
+    // was sent.
+    bool corrigerCouleur(const tirvane::Mesures& m, bool);
+    // One band of the width sibling (0..3) to a widening and a mono amount;
+    // true when it was sent.
+    bool reglerLargeur(int bande, float elargir, float mono);
     // The end of the application: the after-snapshot, and Fini.
     void finirApplication();
     void finirVerification(const juce::String& ligne);
@@ -371,6 +436,10 @@ public:
     int dernierRecuA = 0;
     double arretLecture = 0.0;
     std::vector<int> lumbrelsVoix, sibraksVoix;
+    std::vector<SuiviComp> suiviComps;
+    std::vector<SuiviLumbrel> suiviLumbrels, suiviSibraks;
+    std::vector<SuiviEquilibre> suiviEquilibres;
+    std::vector<SuiviNiveau> suiviNiveaux;
     std::vector<tirvane::mixauto::Famille> famillesProposees;
     float entreeMaxCrestok = 24.0f;
     double dernierReleve = 0.0;

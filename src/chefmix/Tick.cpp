@@ -142,6 +142,11 @@ bool ChefMix::lectureEnCours(double maintenant)
         dernierReleve = maintenant;
         debutEtape = maintenant;
         echantillons.clear();
+        for (auto& s : suiviComps)
+        {
+            s.reductionsCrete.clear();
+            s.reductions.clear();
+        }
         etatAffiche.texteEtat = juce::String::fromUTF8("La lecture a repris : je continue…");
         signaler();
         return false;
