@@ -1,6 +1,7 @@
 #include "panneau/PanneauMixAuto.h"
 
 #include "panneau/Textes.h"
+#include "processeur/HoteChef.h"
 
 namespace
 {
@@ -12,8 +13,34 @@ bool sourisEnfonceeSur(const juce::Slider& s)
 }
 } // namespace
 
+ActionsMix ActionsMix::de(ChefMix& chef)
+{
+    ActionsMix a;
+    a.lancer = [&chef] { chef.lancer(); };
+    a.arreter = [&chef] { chef.arreter(); };
+    a.ecouterApres = [&chef] { chef.ecouterApres(); };
+    a.placer = [&chef](bool apres) { chef.placer(apres); };
+    a.garder = [&chef] { chef.garder(); };
+    a.annuler = [&chef] { chef.annuler(); };
+    a.calculer = [&chef] { chef.calculer(); };
+    return a;
+}
+
 PanneauMixAuto::PanneauMixAuto(tirvane::reseau::Chef& s, ChefMix& c, ReglagesMix r)
-    : serveur(s),
+    : PanneauMixAuto(&s, std::make_unique<ReseauChef>(s), nullptr, c, r)
+{
+}
+
+PanneauMixAuto::PanneauMixAuto(ReseauMix& reseau, ChefMix& c, ReglagesMix r)
+    : PanneauMixAuto(nullptr, nullptr, &reseau, c, r)
+{
+}
+
+PanneauMixAuto::PanneauMixAuto(tirvane::reseau::Chef* s, std::unique_ptr<ReseauMix> propre, ReseauMix* reseau,
+                               ChefMix& c, ReglagesMix r)
+    : reseauServeur(std::move(propre)),
+      serveur(s),
+      registre(reseau != nullptr ? *reseau : *reseauServeur),
       chefMix(c),
       boutonEcouter(quendril::utf8("Écouter et proposer")),
       boutonArreter(quendril::utf8("Arrêter l'écoute")),
@@ -32,7 +59,8 @@ PanneauMixAuto::PanneauMixAuto(tirvane::reseau::Chef& s, ChefMix& c, ReglagesMix
     setOpaque(true);
     // Peers may talk hundreds of times a second: their news only marks the
     // page stale, and the next tick draws it once.
-    serveur.surChangement = [this] { signaler(); };
+    if (serveur != nullptr)
+        serveur->surChangement = [this] { signaler(); };
     chefMix.surChangement = [this] { signaler(); };
     initialiserBoutons();
     for (auto* b : boutons())
@@ -42,7 +70,8 @@ PanneauMixAuto::PanneauMixAuto(tirvane::reseau::Chef& s, ChefMix& c, ReglagesMix
 
 PanneauMixAuto::~PanneauMixAuto()
 {
-    serveur.surChangement = nullptr;
+    if (serveur != nullptr)
+        serveur->surChangement = nullptr;
     chefMix.surChangement = nullptr;
     stopTimer();
 }
@@ -77,7 +106,7 @@ void PanneauMixAuto::rafraichir()
     ticsSansRafraichir = 0;
     ++rafraichissements;
 
-    instances = serveur.instances();
+    instances = registre.instances();
     const tirvane::reseau::Chef::Instance* choisie = nullptr;
     const tirvane::reseau::Chef::Instance* premiere = nullptr;
     for (const auto& i : instances)
@@ -138,7 +167,7 @@ void PanneauMixAuto::construireReglages(const juce::var& parametres)
             o->setProperty("type", "regler");
             o->setProperty("parametre", id);
             o->setProperty("valeur", valeur);
-            serveur.envoyer(numero, juce::var(o));
+            registre.envoyer(numero, juce::var(o));
         };
         addAndMakeVisible(s);
         reglagesPlugin.push_back(std::move(r));

@@ -9,6 +9,7 @@
 // user refreshes at once. Sliders exist only for the rows that can be shown.
 
 #include "chefmix/ChefMix.h"
+#include "chefmix/Interfaces.h"
 #include "reseau/Chef.h"
 #include "vue/Apparence.h"
 
@@ -27,6 +28,9 @@ struct ActionsMix
 {
     std::function<void()> lancer, arreter, ecouterApres, garder, annuler, calculer;
     std::function<void(bool apres)> placer;
+
+    // Each button on the conductor's own operation.
+    static ActionsMix de(ChefMix& chef);
 };
 
 // The two settings of the processor the choices write.
@@ -44,7 +48,12 @@ public:
     static constexpr int HAUTEUR_REGLAGE = 44;
     static constexpr int PERIODE_MS = 125;
 
+    // The page of the window: the processor's server lists the peers.
     PanneauMixAuto(tirvane::reseau::Chef& serveur, ChefMix& chefMix, ReglagesMix reglages);
+    // A page on any network of the conductor's contract (an in-process one
+    // has no port and no change notice: the conductor's notices and the
+    // page's periodic refresh bring its news).
+    PanneauMixAuto(ReseauMix& registre, ChefMix& chefMix, ReglagesMix reglages);
     ~PanneauMixAuto() override;
     void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
@@ -66,7 +75,16 @@ public:
         juce::String texte;
     };
 
-    tirvane::reseau::Chef& serveur;
+private:
+    // The server seen through the conductor's network contract; empty when
+    // the page was given a network.
+    std::unique_ptr<ReseauMix> reseauServeur;
+
+public:
+    // Null when the page reads an in-process network.
+    tirvane::reseau::Chef* const serveur;
+    // What the page lists and what its sliders write to.
+    ReseauMix& registre;
     std::vector<tirvane::reseau::Chef::Instance> instances;
     int numeroChoisi = 0;
     juce::String signatureReglages;
@@ -96,6 +114,9 @@ public:
     void dessinerProposition(juce::Graphics& g);
 
 private:
+    PanneauMixAuto(tirvane::reseau::Chef* serveur, std::unique_ptr<ReseauMix> reseauServeur, ReseauMix* registre,
+                   ChefMix& chefMix, ReglagesMix reglages);
+
     bool aRafraichir = true;
     int ticsSansRafraichir = 0;
     int capaciteReglages = 0; // the slider rows there was room for at the last build

@@ -22,7 +22,7 @@ void PanneauMixAuto::paint(juce::Graphics& g)
     panneau::ligne(g, "Mix auto", titre.removeFromTop(28), C::texte, police(20.0f, true));
     juce::String sousTitre = utf8("Tous les plugins Tirvane de ton projet se branchent ici tout seuls. Choisis-en un pour le "
                                   "régler d'ici. ");
-    if (serveur.port == 0)
+    if (serveur != nullptr && serveur->port == 0)
         sousTitre << utf8("(le réseau n'a pas pu s'ouvrir)");
     panneau::ligne(g, sousTitre, titre, C::texte3, police(12.5f, false));
 

@@ -47,7 +47,7 @@ VirlondeEditor::VirlondeEditor(VirlondeProcessor& p)
         "Mix auto : tous les plugins Tirvane de ton projet, piste par piste, et Tirvane Mix (les faders de ton logiciel)."));
     addAndMakeVisible(boutonMixAuto);
     addChildComponent(panneauMixAuto);
-    relierActionsMix();
+    panneauMixAuto.actions = ActionsMix::de(*processeur.chefMix);
 
     vueDiagnostic.setViewedComponent(&listeVerdicts, false);
     vueDiagnostic.setScrollBarsShown(true, false);
@@ -256,19 +256,6 @@ void VirlondeEditor::clicRemiseAZero()
 }
 
 // The one place where the panel's buttons meet the conductor's operations.
-void VirlondeEditor::relierActionsMix()
-{
-    auto& chef = *processeur.chefMix;
-    auto& a = panneauMixAuto.actions;
-    a.lancer = [&chef] { chef.lancer(); };
-    a.arreter = [&chef] { chef.arreter(); };
-    a.ecouterApres = [&chef] { chef.ecouterApres(); };
-    a.placer = [&chef](bool apres) { chef.placer(apres); };
-    a.garder = [&chef] { chef.garder(); };
-    a.annuler = [&chef] { chef.annuler(); };
-    a.calculer = [&chef] { chef.calculer(); };
-}
-
 void VirlondeEditor::clicMixAuto()
 {
     const bool montrer = ! panneauMixAuto.isVisible();

@@ -93,7 +93,6 @@ private:
     void choixMode(int indice);
     void clicRemiseAZero();
     void clicMixAuto();
-    void relierActionsMix();
     void surFichierChoisi(const juce::FileChooser& selecteur);
     void dimensionnerListe(int largeur);
 
