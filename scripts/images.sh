@@ -2,7 +2,9 @@
 # Makes the README's pictures of the window with the run command: a generated
 # 45 s mix (brown and pink noise, a decaying 48 Hz kick, a 98 Hz bass) and a
 # generated 60 s reference encoded as MP3, rendered as the whole piece, the
-# live view and against the reference.
+# live view and against the reference; then the automatic-mix page at four
+# moments of a run in the simulated studio (12 tracks, their plug-ins and the
+# companion).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 travail="$(mktemp -d)"
@@ -24,4 +26,6 @@ run="$racine/scripts/run.sh"
 "$run" "$travail/mix.wav" --image "$racine/docs/fenetre-morceau.png" >/dev/null
 "$run" "$travail/mix.wav" --direct --image "$racine/docs/fenetre-direct.png" >/dev/null
 "$run" "$travail/mix.wav" --reference "$travail/reference.mp3" --image "$racine/docs/fenetre-reference.png" >/dev/null
+# run.sh has just built everything, the pictures' program included.
+"${QUENDRIL_BUILD:-$racine/build}/tools/images_mixauto" "$racine/docs" >/dev/null
 echo "Images écrites dans $racine/docs" >&2

@@ -11,6 +11,7 @@ const juce::Colour FOND_CHOISI { 0x1a22d3eeu };
 const juce::Colour TRAIT_CHOISI { 0x9922d3eeu };
 constexpr int HAUTEUR_LIGNE_PLUGIN = 50;
 constexpr int HAUTEUR_LIGNE_MIN = 46;
+constexpr float SERRAGE_PIED = 0.9f;
 
 } // namespace
 
@@ -30,10 +31,10 @@ void PanneauMixAuto::paint(juce::Graphics& g)
     if (vueProposition)
     {
         dessinerProposition(g);
-        panneau::ligne(g,
+        panneau::ligneSerree(g,
               utf8("Le kick est la référence. Le mix auto règle tes Nuvorel (volume + EQ), tes Resquin (résonances), la "
                    "colle de Glorvin et le volume final de Crestok. Tes autres plugins restent comme tu les as réglés."),
-              zonePied, C::texte3, police(12.0f, false));
+              zonePied, C::texte3, police(12.0f, false), SERRAGE_PIED);
         return;
     }
     dessinerPlugins(g);

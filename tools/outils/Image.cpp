@@ -9,8 +9,11 @@ bool ecrireImage(VirlondeProcessor& processeur, const juce::File& fichier, bool 
     processeur.vueDirect.store(direct);
     VirlondeEditor editeur(processeur);
     editeur.rafraichir();
-    const auto image = editeur.createComponentSnapshot(editeur.getLocalBounds(), true, 1.0f);
+    return ecrirePng(editeur.createComponentSnapshot(editeur.getLocalBounds(), true, 1.0f), fichier, erreur);
+}
 
+bool ecrirePng(const juce::Image& image, const juce::File& fichier, juce::String& erreur)
+{
     juce::FileOutputStream flux(fichier);
     bool ecrit = flux.openedOk() && flux.setPosition(0) && flux.truncate().wasOk();
     juce::PNGImageFormat png;
