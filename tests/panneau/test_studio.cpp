@@ -26,6 +26,16 @@ bool auRepos(const ChefMix& chef, Phase phase)
     return chef.etatAffiche.phase == phase && ! chef.etatAffiche.attenteReponse;
 }
 
+// What the table shows of the rows, one line per row.
+juce::String tableau(const ChefMix::Etat& e)
+{
+    juce::String t;
+    for (const auto& l : e.lignes)
+        t << l.nom << " | " << l.plugin << " | " << l.avant << " | " << l.gain << " | " << l.apres << " | " << l.raison
+          << "\n";
+    return t;
+}
+
 // Pixels that differ between two frames of the same size.
 int ecarts(const juce::Image& a, const juce::Image& b)
 {
@@ -92,9 +102,11 @@ struct Suivi
         ASSERT_EQ((int) montre.phase, (int) chef.phase) << "stale phase at " << t << " ms";
         EXPECT_EQ(montre.texteEtat, chef.texteEtat) << "at " << t << " ms, phase " << (int) chef.phase;
         EXPECT_EQ(montre.attenteReponse, chef.attenteReponse) << "at " << t << " ms";
-        EXPECT_EQ(montre.lignes.size(), chef.lignes.size()) << "at " << t << " ms";
+        EXPECT_EQ(tableau(montre), tableau(chef)) << "at " << t << " ms, phase " << (int) chef.phase;
         EXPECT_EQ(montre.propositionEnPlace, chef.propositionEnPlace) << "at " << t << " ms";
         EXPECT_EQ(montre.echoue, chef.echoue) << "at " << t << " ms";
+        EXPECT_EQ(montre.progression, chef.progression) << "at " << t << " ms, phase " << (int) chef.phase;
+        EXPECT_EQ(montre.journal, chef.journal) << "at " << t << " ms";
         if (ecoute(chef.phase) || application(chef.phase))
             EXPECT_TRUE(page.panneau.vueProposition) << "a run under way is shown as the proposal";
 
