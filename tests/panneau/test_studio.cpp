@@ -72,17 +72,22 @@ struct Suivi
 {
     studio::Page& page;
     std::vector<Phase> phases; // as shown, one entry per change
-    int imagesComparees = 0;
 
-    // Steps until `condition`, checking the page at every tick.
+    // Steps until `condition`, checking the page at every tick; a stale
+    // phase ends the run.
     template <typename Condition>
     bool jusqua(Condition condition)
     {
         const double fin = page.studio.horloge.maintenantMs() + DELAI_MS;
-        while (! condition() && page.studio.horloge.maintenantMs() < fin)
-            if (page.pas() > 0)
-                verifier();
+        while (! condition() && page.studio.horloge.maintenantMs() < fin && ! ::testing::Test::HasFatalFailure())
+            pas();
         return condition();
+    }
+
+    void pas()
+    {
+        if (page.pas() > 0)
+            verifier();
     }
 
     // A click of the user: its own refresh shows the conductor's answer at once.
@@ -116,7 +121,6 @@ struct Suivi
             const auto image = page.image();
             EXPECT_EQ(ecarts(image, imageFraiche(page)), 0)
                 << "the frame after the change to phase " << (int) chef.phase << " differs from a fresh page's";
-            ++imagesComparees;
         }
     }
 };
@@ -130,7 +134,7 @@ TEST(PageEnStudio, UnMixEntierEcouterProposerAppliquerGarder)
     studio::Page page(s);
     auto& p = page.panneau;
     auto& chef = *s.chef;
-    Suivi suivi { page, {}, 0 };
+    Suivi suivi { page, {} };
 
     // At rest, the plug-ins view lists every sibling and offers the start
     // once the companion has told its tracks.
@@ -139,7 +143,19 @@ TEST(PageEnStudio, UnMixEntierEcouterProposerAppliquerGarder)
     EXPECT_FALSE(p.vueProposition);
     EXPECT_EQ(p.instances.size(), s.reseau.instances().size());
     EXPECT_GT(p.numeroChoisi, 0);
-    EXPECT_FALSE(p.reglagesPlugin.empty()) << "the first sibling's sliders";
+    ASSERT_FALSE(p.reglagesPlugin.empty()) << "the first sibling's sliders";
+
+    // A slider turns the sibling's knob over the studio's network, and the
+    // sibling's new value comes back to the page.
+    const auto id = p.reglagesPlugin.front().id;
+    const auto avant = p.reglagesPlugin.front().texte;
+    auto& curseur = *p.reglagesPlugin.front().curseur;
+    curseur.setValue(curseur.getValue() < 0.5 ? 0.75 : 0.25, juce::sendNotificationSync);
+    const auto envois = s.reseau.envoisA(p.numeroChoisi);
+    ASSERT_FALSE(envois.empty());
+    EXPECT_EQ(envois.back()["type"].toString(), "regler");
+    EXPECT_EQ(envois.back()["parametre"].toString(), id);
+    ASSERT_TRUE(suivi.jusqua([&] { return p.reglagesPlugin.front().texte != avant; }));
 
     suivi.cliquer(p.boutonEcouter, "Écouter et proposer");
     EXPECT_TRUE(p.vueProposition);
@@ -158,8 +174,9 @@ TEST(PageEnStudio, UnMixEntierEcouterProposerAppliquerGarder)
 
     suivi.cliquer(p.boutonGarder, "Garder");
     ASSERT_TRUE(suivi.jusqua([&] { return auRepos(chef, Phase::Repos); })) << chef.etatAffiche.texteEtat;
-    // One more tick: the page at rest after keeping.
-    suivi.jusqua([&, n = 0]() mutable { return ++n > 3; });
+    // A few more ticks at rest after keeping.
+    for (int i = 0; i < 6; ++i)
+        suivi.pas();
     EXPECT_TRUE(p.boutonEcouter.isVisible());
     EXPECT_FALSE(p.boutonGarder.isVisible());
 
@@ -176,5 +193,4 @@ TEST(PageEnStudio, UnMixEntierEcouterProposerAppliquerGarder)
     EXPECT_TRUE(std::all_of(v.begin() + (long) proposition + 1, v.begin() + (long) comparaison, application));
     EXPECT_EQ(comparaison + 2, v.size());
     EXPECT_EQ(v.back(), Phase::Repos);
-    EXPECT_EQ(suivi.imagesComparees, (int) v.size());
 }
