@@ -16,7 +16,7 @@ inline void ligne(juce::Graphics& g, const juce::String& t, juce::Rectangle<int>
 }
 
 // One line that may be narrowed down to `serrage` of its width before it is
-// cut with an ellipsis: for the footers, whose sentence must read whole at
+// cut with an ellipsis: for the footer, whose sentence must read whole at
 // the window's default size with this system's fonts.
 inline void ligneSerree(juce::Graphics& g, const juce::String& t, juce::Rectangle<int> zone, juce::Colour c,
                         const juce::Font& f, float serrage)
