@@ -94,6 +94,15 @@ void Studio::rendre(int n)
 
 void Studio::pas()
 {
+    double depuis = chrono != nullptr ? chrono() : 0.0;
+    const auto compter = [this, &depuis](double& poste) {
+        if (chrono == nullptr)
+            return;
+        const double t = chrono();
+        poste += t - depuis;
+        depuis = t;
+    };
+
     double duree = options.pasMs;
     if (options.gigueMs > 0.0)
         duree += std::uniform_real_distribution<double>(-options.gigueMs, options.gigueMs)(hasard);
@@ -103,14 +112,18 @@ void Studio::pas()
     const int n = (int) resteEchantillons;
     resteEchantillons -= n;
     rendre(n);
+    compter(postes.rendu);
     processeur->analyse().passe();
+    compter(postes.analyse);
 
     const double maintenant = horloge.maintenantMs();
     reseau.livrer();
     compagnon.agir(maintenant);
     for (auto& f : freres)
         f->agir(maintenant);
+    compter(postes.pairs);
     chef->pas(maintenant);
+    compter(postes.chef);
 }
 
 } // namespace studio

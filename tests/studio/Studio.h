@@ -86,6 +86,19 @@ public:
     // Studio seconds rendered so far.
     double secondesRendues() const { return (double) echantillonsRendus / FREQUENCE; }
 
+    // Where the steps spent their time, counted only while `chrono` is set
+    // (a clock in seconds, a CPU clock for the benchmarks): a step costs two
+    // more readings of it per part, nothing when it is not set.
+    struct Postes
+    {
+        double rendu = 0.0;   // the tracks, the siblings' DSP and the processor
+        double analyse = 0.0; // the processor's analysis passes
+        double pairs = 0.0;   // delivery, the companion and the siblings' answers
+        double chef = 0.0;    // the conductor's ticks
+    };
+    Postes postes;
+    double (*chrono)() = nullptr;
+
 private:
     std::mt19937 hasard;
     double resteEchantillons = 0.0;
