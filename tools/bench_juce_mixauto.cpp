@@ -155,16 +155,19 @@ void detailler(const Passe& p)
             std::printf(" %d:%.1f", k, p.studioParPhase[(std::size_t) k]);
     std::printf("\n");
     const auto& q = p.postes;
-    const double reste = p.cpu - q.rendu - q.analyse - q.pairs - q.chef;
+    const double reste = p.cpu - q.console - q.processeur - q.analyse - q.pairs - q.chef;
     const auto ligne = [&p](const char* nom, double secondes) {
-        std::printf("  %-52s %7.3f s  %5.1f %%\n", nom, secondes, 100.0 * secondes / p.cpu);
+        // Padded by characters: the labels are UTF-8.
+        std::printf("  %s %7.3f s  %5.1f %%\n", juce::String::fromUTF8(nom).paddedRight(' ', 48).toRawUTF8(), secondes,
+                    100.0 * secondes / p.cpu);
     };
     std::printf("où est allé le CPU de la meilleure passe :\n");
-    ligne("rendu audio (pistes, DSP des frères, processeur)", q.rendu);
+    ligne("rendu audio : pistes et DSP des frères", q.console);
+    ligne("rendu audio : processeur (processBlock)", q.processeur);
     ligne("passes d'analyse", q.analyse);
     ligne("pairs (réseau, compagnon, frères)", q.pairs);
     ligne("chef d'orchestre (ses pas)", q.chef);
-    ligne("reste (boucle du banc, mise en route)", reste);
+    ligne("reste (horloge, boucle du banc, mise en route)", reste);
 }
 } // namespace
 

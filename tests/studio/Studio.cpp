@@ -85,8 +85,11 @@ void Studio::rendre(int n)
         // The host reports where the block starts.
         tete.joue = console.enLecture;
         tete.secondes = (double) console.position / FREQUENCE;
+        double depuis = lireChrono();
         console.rendre(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
+        compter(postes.console, depuis);
         processeur->processBlock(tampon, midi);
+        compter(postes.processeur, depuis);
         fait += k;
     }
     echantillonsRendus += n;
@@ -94,15 +97,6 @@ void Studio::rendre(int n)
 
 void Studio::pas()
 {
-    double depuis = chrono != nullptr ? chrono() : 0.0;
-    const auto compter = [this, &depuis](double& poste) {
-        if (chrono == nullptr)
-            return;
-        const double t = chrono();
-        poste += t - depuis;
-        depuis = t;
-    };
-
     double duree = options.pasMs;
     if (options.gigueMs > 0.0)
         duree += std::uniform_real_distribution<double>(-options.gigueMs, options.gigueMs)(hasard);
@@ -112,18 +106,18 @@ void Studio::pas()
     const int n = (int) resteEchantillons;
     resteEchantillons -= n;
     rendre(n);
-    compter(postes.rendu);
+    double depuis = lireChrono();
     processeur->analyse().passe();
-    compter(postes.analyse);
+    compter(postes.analyse, depuis);
 
     const double maintenant = horloge.maintenantMs();
     reseau.livrer();
     compagnon.agir(maintenant);
     for (auto& f : freres)
         f->agir(maintenant);
-    compter(postes.pairs);
+    compter(postes.pairs, depuis);
     chef->pas(maintenant);
-    compter(postes.chef);
+    compter(postes.chef, depuis);
 }
 
 } // namespace studio
