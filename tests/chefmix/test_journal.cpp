@@ -4,7 +4,9 @@
 // be written, which must never stop the mix.
 
 #include "NomDuCas.h"
+#include "PropositionStudio.h"
 #include "SessionEcoute.h"
+#include "mixauto/Fabrique.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,72 @@ TEST(JournalMix, LeTourMultibandeAjouteSaPartEtUnRecalculLaRetire)
     EXPECT_TRUE(j.chef().journalJson.isVoid());
     j.chef().ecrireJournal();
     EXPECT_EQ(octets(fichier), avant);
+}
+
+// The settings as the processor holds them, a ready reference, a mix whose
+// first listen gave no loudness, and the proposal entry by entry.
+TEST(JournalMix, ReprendLesReglagesLaReferenceEtLaPropositionTelles)
+{
+    PropositionStudio s;
+    const Zones voix = { -40, -22, -7, -3, -9, -20 };
+    s.nuvorel(s.piste("Kick", mesure(-18, tirvane::MOINS_INFINI)), { { "volume", -2 } });
+    s.piste("Snare", mesure(-20, -6), -5.0, 712);
+    s.nuvorel(s.piste("Lead Vox", mesure(-8, -2, voix)), { { "volume", 1 }, { "cloche1Freq", 300 }, { "cloche1Gain", 1 } });
+    s.chef.mesureMix = mesure(-7, -1);
+    s.chef.mixOrigine = tirvane::MOINS_INFINI;
+    s.chef.etatAffiche.intensite = tirvane::mixauto::Intensite::Fort;
+    s.banc.hote.style = (int) tirvane::mixauto::Style::Rock;
+    s.banc.hote.voix = false;
+    s.banc.hote.cible = -14.0f;
+    s.banc.hote.reference = { true, mesure(-9.5, -0.5) };
+    const auto& etat = s.calculer();
+    // What the file holds: the object through the framework's writer.
+    const auto journal = juce::JSON::parse(juce::JSON::toString(s.chef.journalJson, false));
+
+    EXPECT_EQ(cles(journal), CLES_JOURNAL);
+    EXPECT_EQ(journal["modeVoix"], juce::var(false));
+    EXPECT_EQ(journal["style"].toString(), "rock");
+    EXPECT_EQ((int) journal["intensite"], 2);
+    EXPECT_TRUE(journal["mixOrigine"].isVoid());
+    EXPECT_EQ(journal["glorvin"], juce::var(false));
+    EXPECT_EQ(journal["crestok"], juce::var(false));
+    EXPECT_EQ((double) journal["cible"], -14.0);
+    EXPECT_EQ(cles(journal["reference"]), CLES_MESURES);
+    EXPECT_EQ((double) journal["reference"]["lufs"], -9.5);
+    EXPECT_EQ((double) journal["mix"]["crete"], -1.0);
+    EXPECT_EQ(journal["plugins"].size(), 2);
+    EXPECT_TRUE(journal["ecoutes"].isArray());
+    EXPECT_EQ(journal["ecoutes"].size(), 0);
+    EXPECT_EQ(journal["tonalite"].toString(), "");
+
+    const auto& kick = journal["pistes"][0];
+    EXPECT_EQ((int) kick["piste"], 100);
+    EXPECT_EQ(kick["mesures"]["valide"], juce::var(true));
+    EXPECT_EQ((double) kick["mesures"]["lufs"], -18.0);
+    EXPECT_TRUE(kick["mesures"]["crete"].isVoid());
+    EXPECT_EQ((double) journal["pistes"][1]["fader"], -5.0);
+    EXPECT_EQ((double) journal["pistes"][2]["eqActuel"]["boue"], 1.0);
+
+    // The track rows come first, in the engine's order: each entry says the same.
+    const auto* proposition = journal["proposition"].getArray();
+    ASSERT_NE(proposition, nullptr);
+    ASSERT_FALSE(proposition->isEmpty());
+    ASSERT_LE((std::size_t) proposition->size(), etat.lignes.size());
+    bool avecEq = false, sansEq = false;
+    for (int k = 0; k < proposition->size(); ++k)
+    {
+        const auto& entree = (*proposition)[k];
+        const auto& ligne = etat.lignes[(std::size_t) k];
+        SCOPED_TRACE(ligne.nom);
+        EXPECT_EQ(entree["nom"].toString(), ligne.nom);
+        EXPECT_EQ((double) entree["gain"], ligne.gain);
+        EXPECT_EQ(entree["raison"].toString(), ligne.raison.upToFirstOccurrenceOf(utf8(" · pan"), false, false));
+        EXPECT_EQ(entree["eq"].isVoid(), ! ligne.eqPresent);
+        if (ligne.eqPresent)
+            EXPECT_EQ((double) entree["eq"]["presence"], (double) ligne.eq.presence);
+        (ligne.eqPresent ? avecEq : sansEq) = true;
+    }
+    EXPECT_TRUE(avecEq && sansEq) << "une entrée avec EQ et une sans";
 }
 
 // Paths where the journal cannot go: the mix goes on as if it had been written.
