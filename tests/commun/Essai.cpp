@@ -51,6 +51,15 @@ void choisirPortsLibres()
     }
 }
 
+void journalHorsDuDossierUtilisateur()
+{
+    if (std::getenv("TIRVANE_JOURNAL_MIX") != nullptr)
+        return;
+    const auto fichier = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                             .getChildFile("quendril-essais/mix-auto-derniere-ecoute.json");
+    ::setenv("TIRVANE_JOURNAL_MIX", fichier.getFullPathName().toRawUTF8(), 1);
+}
+
 bool attendreQue(const std::function<bool()>& condition, int delaiMs)
 {
     const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;

@@ -12,6 +12,11 @@ namespace essai
 // processes never meet on the same ports.
 void choisirPortsLibres();
 
+// Points TIRVANE_JOURNAL_MIX into the temporary folder (unless it is already
+// set): every proposal a test computes writes the mix journal, which must
+// not land in the user's own application-data folder.
+void journalHorsDuDossierUtilisateur();
+
 // Runs the message loop until `condition` holds or `delaiMs` has passed;
 // returns the condition's last value. Never a fixed sleep.
 bool attendreQue(const std::function<bool()>& condition, int delaiMs = 5000);

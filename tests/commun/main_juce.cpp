@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     essai::choisirPortsLibres();
+    essai::journalHorsDuDossierUtilisateur();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

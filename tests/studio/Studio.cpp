@@ -85,8 +85,11 @@ void Studio::rendre(int n)
         // The host reports where the block starts.
         tete.joue = console.enLecture;
         tete.secondes = (double) console.position / FREQUENCE;
+        double depuis = lireChrono();
         console.rendre(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
+        compter(postes.console, depuis);
         processeur->processBlock(tampon, midi);
+        compter(postes.processeur, depuis);
         fait += k;
     }
     echantillonsRendus += n;
@@ -103,14 +106,18 @@ void Studio::pas()
     const int n = (int) resteEchantillons;
     resteEchantillons -= n;
     rendre(n);
+    double depuis = lireChrono();
     processeur->analyse().passe();
+    compter(postes.analyse, depuis);
 
     const double maintenant = horloge.maintenantMs();
     reseau.livrer();
     compagnon.agir(maintenant);
     for (auto& f : freres)
         f->agir(maintenant);
+    compter(postes.pairs, depuis);
     chef->pas(maintenant);
+    compter(postes.chef, depuis);
 }
 
 } // namespace studio

@@ -86,6 +86,20 @@ public:
     // Studio seconds rendered so far.
     double secondesRendues() const { return (double) echantillonsRendus / FREQUENCE; }
 
+    // Where the steps spent their time, counted only while `chrono` is set
+    // (a clock in seconds, a CPU clock for the benchmarks): one reading of
+    // it per part and per block, nothing when it is not set.
+    struct Postes
+    {
+        double console = 0.0;    // the tracks and the siblings' DSP
+        double processeur = 0.0; // the processor's processBlock
+        double analyse = 0.0;    // the processor's analysis passes
+        double pairs = 0.0;      // delivery, the companion and the siblings' answers
+        double chef = 0.0;       // the conductor's ticks
+    };
+    Postes postes;
+    double (*chrono)() = nullptr;
+
 private:
     std::mt19937 hasard;
     double resteEchantillons = 0.0;
@@ -95,6 +109,17 @@ private:
     std::map<const Pair*, int> numeros;
 
     void rendre(int n);
+    // `chrono` now, 0 when it is not set.
+    double lireChrono() const { return chrono != nullptr ? chrono() : 0.0; }
+    // Adds the time since `depuis` to `poste`, and moves `depuis` to now.
+    void compter(double& poste, double& depuis) const
+    {
+        if (chrono == nullptr)
+            return;
+        const double t = chrono();
+        poste += t - depuis;
+        depuis = t;
+    }
 };
 
 } // namespace studio
