@@ -6,6 +6,8 @@
 #include "MixAuVert.h"
 #include "NomDuCas.h"
 #include "chefmix/Identifiants.h"
+#include "chefmix/JaugesMix.h"
+#include "studio/Studio.h"
 
 #include <gtest/gtest.h>
 
@@ -516,4 +518,62 @@ TEST_F(Splinor, LaissePartoutAilleurs)
     EXPECT_TRUE(std::isnan(dernierMix()));
     EXPECT_TRUE(chef.etatAffiche.journal.isEmpty());
     EXPECT_EQ(chef.valeursNonSauvees, 1);
+}
+
+namespace
+{
+// Gauge distance of each zone from its middle, on the live measurement.
+std::array<int, 6> ecarts(const studio::Studio& s)
+{
+    const auto j = chefmix::jauger(s.hote->copierMesures().direct, chefmix::zonesAffichees(*s.hote), s.hote->modeVoix());
+    std::array<int, 6> e {};
+    for (std::size_t i = 0; i < 6; ++i)
+        e[i] = std::abs(j.positions[i] - 100);
+    return e;
+}
+} // namespace
+
+// The master EQ on a real mix through the studio's EQ and the real
+// analyser: a mix heavy in the lows and dull in the mids and highs.
+TEST(EqMasterAuStudio, LesGainsRapprochentLesZonesDeLeurCible)
+{
+    studio::Studio s;
+    s.ajouterPiste("Kick", studio::Instrument::Kick, -2.0);
+    s.ajouterPiste("Bass", studio::Instrument::Basse, -4.0);
+    s.ajouterPiste("Lead Vocal", studio::Instrument::Voix, -12.0);
+    s.ajouterPiste("Guitar", studio::Instrument::Guitare, -14.0);
+    s.ajouterPiste("Pads", studio::Instrument::Nappe, -14.0);
+    s.ajouterPiste("Hats", studio::Instrument::Charley, -6.0);
+    auto& eq = s.ajouterFrere(cat::NUVOREL, 0);
+    ChefMix& chef = *s.chef;
+    const int numero = s.numeroDe(eq);
+    chef.idNuvorelMaster = numero;
+    chef.sauver(chef.instantaneAvant, numero, chefmix::ids::liste(chefmix::ids::NUVOREL_MASTER));
+
+    s.console.lire(true);
+    s.avancer(4000.0);
+    const auto avant = ecarts(s);
+    int tours = 0;
+    for (; tours < 6; ++tours)
+    {
+        const auto m = s.hote->copierMesures().direct;
+        ASSERT_TRUE(m.bandesValides);
+        if (! chef.corrigerCouleur(m, true))
+            break;
+        s.avancer(3400.0);
+    }
+    EXPECT_GT(tours, 0);
+    const auto apres = ecarts(s);
+    int totalAvant = 0, totalApres = 0;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_LE(apres[i], avant[i] + 1) << "zone " << i;
+        totalAvant += avant[i];
+        totalApres += apres[i];
+    }
+    EXPECT_LT(totalApres, totalAvant * 7 / 10);
+    // What the conductor believes it sent is what the EQ holds.
+    const char* ids[] = { "graveGain", "cloche3Gain", "cloche1Gain", "cloche2Gain", "aiguGain" };
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ((float) eq.brut(ids[i]), chef.gainsEqMaster[i]) << ids[i];
 }
