@@ -56,6 +56,71 @@ bool recoitLeVolumeFinal(const juce::var& message)
 }
 
 juce::String liste(const chefmix::Jauges& j) { return j.rouges.joinIntoString(", "); }
+
+// The width sibling toward a correlation in the green; true when a band moved.
+bool reglerLargeurs(ChefMix& chef, const tirvane::Mesures& m, const chefmix::Jauges& j)
+{
+    bool change = false;
+    if (! j.okBasseMono)
+        change = chef.reglerLargeur(0, 0.0f, MONO_GRAVE);
+    for (int b = 1; b <= 3; ++b)
+    {
+        const float e = chef.elargirSpanvel[(std::size_t) b];
+        const float mono = chef.monoSpanvel[(std::size_t) b];
+        // Too mono: less mono first, then wider. Too wide: narrower first,
+        // then more mono.
+        if (m.correlation > CORRELATION_TROP_MONO)
+            change = (mono > 0.0f ? chef.reglerLargeur(b, e, mono - PAS_LARGEUR)
+                                  : chef.reglerLargeur(b, e + PAS_LARGEUR, mono - PAS_LARGEUR))
+                     || change;
+        else if (m.correlation < CORRELATION_TROP_LARGE)
+            change = (e > 0.0f ? chef.reglerLargeur(b, e - PAS_LARGEUR, mono)
+                               : chef.reglerLargeur(b, e - PAS_LARGEUR, mono + PAS_MONO_LARGE))
+                     || change;
+    }
+    return change;
+}
+
+// The final clipper: its ceiling below a peak too high, its input toward
+// the loudness `cible` and an open crest factor; true when a value went out.
+bool reglerCrestok(ChefMix& chef, const tirvane::Mesures& m, double cible)
+{
+    bool change = false;
+    if (std::isfinite(m.crete) && m.crete > CRETE_A_BAISSER && chef.plafondCrestok > PLAFOND_MIN)
+    {
+        const float plafond = std::max(chef.plafondCrestok - PAS_PLAFOND, PLAFOND_MIN);
+        if (chefmix::reglerSiSauve(chef, chef.idCrestok, "plafond", plafond))
+        {
+            chef.plafondCrestok = plafond;
+            change = true;
+        }
+    }
+
+    double d = 0.0;
+    if (std::isfinite(m.lufs))
+    {
+        if (m.lufs > cible + MARGE_TROP_FORT)
+            d = cible - m.lufs;
+        else if (m.lufs < LUFS_TROP_BAS)
+            d = std::min(cible - m.lufs, MONTEE_MAX);
+    }
+    // Too little crest factor: the input comes down to open the peaks.
+    if (std::isfinite(m.facteurCrete) && m.facteurCrete < FACTEUR_A_OUVRIR)
+        d = std::min(d, m.facteurCrete - FACTEUR_VISE);
+    if (std::abs(d) < ECART_MIN)
+        return change;
+    const float entree = chef.entreeCrestok;
+    const float x = std::clamp((float) (std::round((entree + PART_ENTREE * d) * 10.0) / 10.0), 0.0f,
+                               std::max(0.0f, chef.entreeMaxCrestok));
+    // Both sides are on the 0.1 dB grid: the margin only absorbs the float
+    // rounding of their difference.
+    if (std::abs(x - entree) >= PAS_ENTREE - 1e-4f && chefmix::reglerSiSauve(chef, chef.idCrestok, "entree", x))
+    {
+        chef.entreeCrestok = x;
+        change = true;
+    }
+    return change;
+}
 } // namespace
 
 void ChefMix::demarrerVerification()
@@ -130,61 +195,9 @@ void ChefMix::pasVerification(double maintenant)
     bool change = corrigerCouleurPistes(m, true) || corrigerCouleur(m, true);
 
     if (idSpanvel > 0 && m.stereo)
-    {
-        if (! j.okBasseMono)
-            change = reglerLargeur(0, 0.0f, MONO_GRAVE) || change;
-        for (int b = 1; b <= 3; ++b)
-        {
-            const float e = elargirSpanvel[(std::size_t) b];
-            const float mono = monoSpanvel[(std::size_t) b];
-            // Too mono: less mono first, then wider. Too wide: narrower
-            // first, then more mono.
-            if (m.correlation > CORRELATION_TROP_MONO)
-                change = (mono > 0.0f ? reglerLargeur(b, e, mono - PAS_LARGEUR)
-                                      : reglerLargeur(b, e + PAS_LARGEUR, mono - PAS_LARGEUR))
-                         || change;
-            else if (m.correlation < CORRELATION_TROP_LARGE)
-                change = (e > 0.0f ? reglerLargeur(b, e - PAS_LARGEUR, mono)
-                                   : reglerLargeur(b, e - PAS_LARGEUR, mono + PAS_MONO_LARGE))
-                         || change;
-        }
-    }
-
+        change = reglerLargeurs(*this, m, j) || change;
     if (idCrestok > 0)
-    {
-        if (std::isfinite(m.crete) && m.crete > CRETE_A_BAISSER && plafondCrestok > PLAFOND_MIN)
-        {
-            const float plafond = std::max(plafondCrestok - PAS_PLAFOND, PLAFOND_MIN);
-            if (chefmix::reglerSiSauve(*this, idCrestok, "plafond", plafond))
-            {
-                plafondCrestok = plafond;
-                change = true;
-            }
-        }
-
-        const double cible = std::min((double) hote.cibleLufs(), CIBLE_MAX);
-        double d = 0.0;
-        if (std::isfinite(m.lufs))
-        {
-            if (m.lufs > cible + MARGE_TROP_FORT)
-                d = cible - m.lufs;
-            else if (m.lufs < LUFS_TROP_BAS)
-                d = std::min(cible - m.lufs, MONTEE_MAX);
-        }
-        // Too little crest factor: the input comes down to open the peaks.
-        if (std::isfinite(m.facteurCrete) && m.facteurCrete < FACTEUR_A_OUVRIR)
-            d = std::min(d, m.facteurCrete - FACTEUR_VISE);
-        if (std::abs(d) >= ECART_MIN)
-        {
-            const float x = std::clamp((float) (std::round((entreeCrestok + PART_ENTREE * d) * 10.0) / 10.0), 0.0f,
-                                       std::max(0.0f, entreeMaxCrestok));
-            if (std::abs(x - entreeCrestok) >= PAS_ENTREE - 1e-4f && chefmix::reglerSiSauve(*this, idCrestok, "entree", x))
-            {
-                entreeCrestok = x;
-                change = true;
-            }
-        }
-    }
+        change = reglerCrestok(*this, m, std::min((double) hote.cibleLufs(), CIBLE_MAX)) || change;
 
     ++tour;
     if (change)

@@ -56,6 +56,7 @@ const CasJauges CAS_JAUGES[] = {
           m.lufs = tirvane::PAS_UN_NOMBRE;
           m.crete = tirvane::MOINS_INFINI;
           m.facteurCrete = tirvane::PAS_UN_NOMBRE;
+          m.correlation = tirvane::PAS_UN_NOMBRE;
       },
       true, {} },
     { "MonoCorrelationToujoursVerte",
