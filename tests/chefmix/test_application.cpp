@@ -3,6 +3,7 @@
 // exactly what went out, and the before/after switch.
 
 #include "FreresAuStudio.h"
+#include "MixAuVert.h"
 #include "chefmix/Identifiants.h"
 #include "pairs/ReponseCompagnon.h"
 
@@ -90,6 +91,15 @@ struct Appliquer : testing::Test
         splinor.reglages = { { "seuil1", -20.0f } };
         chef.etatAffiche.lignes = { piste, fader(12, "fader", 700, -6.0, -4.0), fader(13, "sortie", 900, -1.0, -2.0), gatrel, splinor };
         chef.etatAffiche.phase = Phase::PropositionPrete;
+        // The correction rounds hear a mix that is already right.
+        banc.hote.publication.enLecture = true;
+        banc.hote.publication.direct = essai::mixAuVert();
+    }
+
+    // The correction rounds run until the application ends.
+    void finirLesTours()
+    {
+        banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 60000.0);
     }
 
     // The companion answers its last request; `resultats` for "faders".
@@ -115,6 +125,7 @@ struct Appliquer : testing::Test
         chef.ecouterApres();
         repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                    objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+        finirLesTours();
         banc.reseau.oublierEnvois();
     }
 };
@@ -158,6 +169,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     // keeps the proposal's; then the application ends.
     repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+    finirLesTours();
     const auto& lignes = chef.etatAffiche.lignes;
     EXPECT_EQ(lignes[1].valeurApres, 750);
     EXPECT_DOUBLE_EQ(lignes[1].apres, -4.1);
@@ -167,7 +179,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
     EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule."));
-    EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
+    EXPECT_EQ(chef.etatAffiche.journal[chef.etatAffiche.journal.size() - 1],
               utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
                    "la remettre."));
 }
@@ -242,13 +254,14 @@ TEST_F(Appliquer, AvantEtApresBasculentExactement)
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
 }
 
-TEST_F(Appliquer, SansFaderNiChangementLApplicationFinitAussitot)
+TEST_F(Appliquer, SansFaderNiChangementRienNEstEnvoye)
 {
     chef.etatAffiche.lignes.erase(chef.etatAffiche.lignes.begin(), chef.etatAffiche.lignes.begin() + 3);
     chef.etatAffiche.lignes.resize(1);
     chef.etatAffiche.lignes[0].reglages.clear();
     chef.appliques.clear();
     chef.ecouterApres();
+    finirLesTours();
     EXPECT_TRUE(banc.reseau.envois().empty());
     EXPECT_TRUE(chef.fadersBouges);
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
