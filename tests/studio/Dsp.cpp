@@ -95,6 +95,36 @@ void Biquad::coefficients(const Biquad& autre)
     a2 = autre.a2;
 }
 
+void LargeurMS::regler(const std::array<double, 3>& frequences, const std::array<double, 4>& gainsBandes)
+{
+    for (std::size_t c = 0; c < coupes.size(); ++c)
+    {
+        Biquad b;
+        b.passeBas(frequences[c]);
+        coupes[c].coefficients(b);
+    }
+    gains = gainsBandes;
+}
+
+void LargeurMS::traiter(float* gauche, float* droite, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float milieu = 0.5f * (gauche[i] + droite[i]);
+        float reste = 0.5f * (gauche[i] - droite[i]);
+        double cote = 0.0;
+        for (std::size_t c = 0; c < coupes.size(); ++c)
+        {
+            const float bande = coupes[c].traiter(0, reste);
+            cote += gains[c] * bande;
+            reste -= bande;
+        }
+        cote += gains[3] * reste;
+        gauche[i] = milieu + (float) cote;
+        droite[i] = milieu - (float) cote;
+    }
+}
+
 float Compresseur::gain(float gauche, float droite)
 {
     const double carre = 0.5 * ((double) gauche * gauche + (double) droite * droite);

@@ -60,6 +60,19 @@ struct Compresseur
     float gain(float gauche, float droite);
 };
 
+// M/S width in four bands: the side signal is split at three crossovers
+// (each band the rest of the one below, so the bands always sum back to the
+// side) and each band scaled by its own gain; the mid is untouched.
+struct LargeurMS
+{
+    std::array<Biquad, 3> coupes;
+    std::array<double, 4> gains { 1.0, 1.0, 1.0, 1.0 };
+
+    // Keeps the filter states, as Biquad::coefficients does.
+    void regler(const std::array<double, 3>& frequences, const std::array<double, 4>& gainsBandes);
+    void traiter(float* gauche, float* droite, int n);
+};
+
 // BS.1770 K-weighting at 48 kHz, two stages, two channels.
 struct PonderationK
 {
