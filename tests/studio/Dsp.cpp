@@ -79,6 +79,12 @@ void Biquad::passeBas(double frequence, double q)
     normaliser(*this, (1 - r.cw) / 2, 1 - r.cw, (1 - r.cw) / 2, 1 + alpha, -2 * r.cw, 1 - alpha);
 }
 
+void Biquad::passeBasPremierOrdre(double frequence)
+{
+    const double k = std::tan(0.5 * Rbj(frequence).w);
+    normaliser(*this, k, k, 0.0, 1.0 + k, k - 1.0, 0.0);
+}
+
 void Biquad::passeBande(double frequence, double q)
 {
     const Rbj r(frequence);
@@ -100,7 +106,7 @@ void LargeurMS::regler(const std::array<double, 3>& frequences, const std::array
     for (std::size_t c = 0; c < coupes.size(); ++c)
     {
         Biquad b;
-        b.passeBas(frequences[c]);
+        b.passeBasPremierOrdre(frequences[c]);
         coupes[c].coefficients(b);
     }
     gains = gainsBandes;
