@@ -123,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "elargir1=0 mono1=10" },
         CasLargeur { "GraveJamaisElargi", laterales({ { 0, -38.5 }, { 1, -38.5 } }), RIEN, { 20, 0, 0, 0 }, "elargir1=0 mono1=0" },
         CasLargeur { "GraveEtroitSansMonoIntact", laterales({ { 0, -38.5 }, { 1, -38.5 } }), RIEN, RIEN, "" },
+        // The Médium counts for the low-mid band (30 %) and the high-mid (70 %).
+        CasLargeur { "MediumPartageEntreDeuxBandes", laterales({ { 2, -17.0 }, { 3, -17.0 } }), RIEN, RIEN,
+                     "elargir2=100 mono2=0 elargir3=17 mono3=0" },
         CasLargeur { "AiguTropEtroitElargiAuPlusCent", laterales({ { 5, -19.5 } }), RIEN, RIEN, "elargir4=100 mono4=0" },
         CasLargeur { "AiguTropLargeMonoAuPlusTrente", laterales({ { 5, 0.0 } }), RIEN, RIEN, "elargir4=0 mono4=30" },
         CasLargeur { "AiguDejaATrentePasRenvoye", laterales({ { 5, 0.0 } }), RIEN, { 0, 0, 0, 30 }, "" },
