@@ -4,7 +4,10 @@
 #include "reseau/Catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 // The tonal balance of the whole mix, corrected in the tracks' own EQ: each
 // zone that is off is moved by the tracks that carry most of its energy,
