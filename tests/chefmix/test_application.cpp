@@ -120,6 +120,14 @@ struct Appliquer : testing::Test
         return liste;
     }
 
+    // The correction rounds that follow the faders, with the host playing
+    // and nothing measured: each ends by its own rule.
+    void finirLesTours()
+    {
+        banc.hote.publication.enLecture = true;
+        banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 120000.0, 100.0);
+    }
+
     void appliquer()
     {
         chef.ecouterApres();
@@ -202,16 +210,21 @@ TEST_F(Appliquer, LApresNeTientQueCeQuiAEteEnvoye)
                 attendu = e.valeur;
         EXPECT_EQ(apres[k].valeur, attendu) << freres::texte({ apres[k] });
     }
-    // The user's master bell stays at 1 kHz on both sides; the gate's mix,
-    // set for the listening and then by its row, ends on the row's value.
-    const auto valeur = [&](int numero, const char* id) {
-        for (const auto& v : apres)
+    // The user's master bell (1 kHz, +3) stays on the before side; the
+    // colour round set the master flat, and the after side holds that. The
+    // gate's mix, set for the listening and then by its row, ends on the
+    // row's value.
+    const auto valeurDe = [](const std::vector<ChefMix::Valeur>& liste, int numero, const char* id) {
+        for (const auto& v : liste)
             if (v.numero == numero && v.parametre == id)
                 return v.valeur;
         return -999.0f;
     };
-    EXPECT_EQ(valeur(eqMaster, "cloche2Freq"), 1000.0f);
-    EXPECT_EQ(valeur(eqMaster, "cloche2Gain"), 3.0f);
+    const auto valeur = [&](int numero, const char* id) { return valeurDe(apres, numero, id); };
+    EXPECT_EQ(valeurDe(avant, eqMaster, "cloche2Freq"), 1000.0f);
+    EXPECT_EQ(valeurDe(avant, eqMaster, "cloche2Gain"), 3.0f);
+    EXPECT_EQ(valeur(eqMaster, "cloche2Freq"), 3500.0f);
+    EXPECT_EQ(valeur(eqMaster, "cloche2Gain"), 0.0f);
     EXPECT_EQ(valeur(gate, "mix"), 100.0f);
     EXPECT_EQ(valeur(gate, "seuil"), -30.0f);
 }
@@ -260,6 +273,7 @@ TEST_F(Appliquer, SansFaderNiChangementRienNEstEnvoye)
     chef.etatAffiche.lignes.resize(1);
     chef.etatAffiche.lignes[0].reglages.clear();
     chef.appliques.clear();
+    chef.idNuvorelMaster = 0; // nothing for the colour round either
     chef.ecouterApres();
     finirLesTours();
     EXPECT_TRUE(banc.reseau.envois().empty());

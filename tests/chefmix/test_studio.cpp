@@ -283,3 +283,28 @@ TEST(StudioContrat, MemeGraineMemeSession)
     EXPECT_EQ(tirvane::reseau::chargeDe(a.glorvin->derniereMesure), tirvane::reseau::chargeDe(b.glorvin->derniereMesure));
     EXPECT_NE(a.s.horloge.maintenantMs(), 1000.0 + 60 * 50.0); // the jitter moved the steps
 }
+
+TEST(StudioContrat, LaLargeurSuitSesQuatreBandes)
+{
+    // Panned tracks give every zone a side; the width sibling on the master
+    // takes it out of its lowest band and doubles it in its highest, and the
+    // analyser's side level per zone follows band by band.
+    studio::Studio s;
+    s.ajouterPiste("Basse", Instrument::Basse, -3.0, 0.7f);
+    s.ajouterPiste("Guitare", Instrument::Guitare, -3.0, -0.8f);
+    s.ajouterPiste("Charley", Instrument::Charley, -6.0, 0.6f);
+    auto& spanvel = s.ajouterFrere(cat::SPANVEL, 0);
+    s.console.lire(true);
+    s.avancer(3500.0);
+    const auto avant = s.hote->copierMesures().direct;
+    ASSERT_TRUE(avant.lateralesValides);
+
+    s.chef->envoyerValeurs({ { s.numeroDe(spanvel), "mono1", 100.0f }, { s.numeroDe(spanvel), "elargir4", 100.0f } });
+    s.avancer(3500.0);
+    const auto apres = s.hote->copierMesures().direct;
+    // First-order crossovers: crude, but each zone moves only with its bands.
+    EXPECT_LT(apres.bandesLaterales[0], avant.bandesLaterales[0] - 3.0);
+    EXPECT_NEAR(apres.bandesLaterales[2], avant.bandesLaterales[2], 1.0);
+    EXPECT_NEAR(apres.bandesLaterales[3], avant.bandesLaterales[3], 1.0);
+    EXPECT_GT(apres.bandesLaterales[5], avant.bandesLaterales[5] + 3.0);
+}

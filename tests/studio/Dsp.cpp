@@ -79,6 +79,12 @@ void Biquad::passeBas(double frequence, double q)
     normaliser(*this, (1 - r.cw) / 2, 1 - r.cw, (1 - r.cw) / 2, 1 + alpha, -2 * r.cw, 1 - alpha);
 }
 
+void Biquad::passeBasPremierOrdre(double frequence)
+{
+    const double k = std::tan(0.5 * Rbj(frequence).w);
+    normaliser(*this, k, k, 0.0, 1.0 + k, k - 1.0, 0.0);
+}
+
 void Biquad::passeBande(double frequence, double q)
 {
     const Rbj r(frequence);
@@ -93,6 +99,36 @@ void Biquad::coefficients(const Biquad& autre)
     b2 = autre.b2;
     a1 = autre.a1;
     a2 = autre.a2;
+}
+
+void LargeurMS::regler(const std::array<double, 3>& frequences, const std::array<double, 4>& gainsBandes)
+{
+    for (std::size_t c = 0; c < coupes.size(); ++c)
+    {
+        Biquad b;
+        b.passeBasPremierOrdre(frequences[c]);
+        coupes[c].coefficients(b);
+    }
+    gains = gainsBandes;
+}
+
+void LargeurMS::traiter(float* gauche, float* droite, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float milieu = 0.5f * (gauche[i] + droite[i]);
+        float reste = 0.5f * (gauche[i] - droite[i]);
+        double cote = 0.0;
+        for (std::size_t c = 0; c < coupes.size(); ++c)
+        {
+            const float bande = coupes[c].traiter(0, reste);
+            cote += gains[c] * bande;
+            reste -= bande;
+        }
+        cote += gains[3] * reste;
+        gauche[i] = milieu + (float) cote;
+        droite[i] = milieu - (float) cote;
+    }
 }
 
 float Compresseur::gain(float gauche, float droite)

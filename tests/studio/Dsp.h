@@ -25,6 +25,9 @@ struct Biquad
     void plateauHaut(double frequence, double gainDb);
     void passeHaut(double frequence, double q = 0.7071);
     void passeBas(double frequence, double q = 0.7071);
+    // First order: what it leaves out of a signal is a first-order high-pass,
+    // with no bump at the crossover.
+    void passeBasPremierOrdre(double frequence);
     void passeBande(double frequence, double q);
     void neutre() { *this = Biquad(); }
     // Keeps the state, so a setting that moves does not click.
@@ -58,6 +61,20 @@ struct Compresseur
 
     // Gain to apply (linear) for a sample pair; updates the state.
     float gain(float gauche, float droite);
+};
+
+// M/S width in four bands: the side signal is split at three first-order
+// crossovers (each band the rest of the one below, so the bands always sum
+// back to the side, and a band's gain never lifts its neighbours) and each
+// band scaled by its own gain; the mid is untouched.
+struct LargeurMS
+{
+    std::array<Biquad, 3> coupes;
+    std::array<double, 4> gains { 1.0, 1.0, 1.0, 1.0 };
+
+    // Keeps the filter states, as Biquad::coefficients does.
+    void regler(const std::array<double, 3>& frequences, const std::array<double, 4>& gainsBandes);
+    void traiter(float* gauche, float* droite, int n);
 };
 
 // BS.1770 K-weighting at 48 kHz, two stages, two channels.

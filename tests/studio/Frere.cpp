@@ -100,7 +100,7 @@ void Frere::lireParametres()
     };
     filtreActif.fill(false);
     gainEntree = gainSortie = panGauche = panDroite = melange = rattrapage = 1.0;
-    compresse = ecreteur = largeurMS = false;
+    compresse = ecreteur = elargit = false;
 
     if (produit == cat::NUVOREL)
     {
@@ -171,10 +171,13 @@ void Frere::lireParametres()
     }
     else if (produit == cat::SPANVEL)
     {
-        largeurMS = true;
-        largeur = 1.0 + (v("elargir1", 0) + v("elargir2", 0) + v("elargir3", 0) + v("elargir4", 0)) / 400.0;
-        mono = v("mono1", 0) / 100.0;
-        graveCote.passeBas(v("coupe1", 120));
+        elargit = true;
+        const char* const elargir[] = { "elargir1", "elargir2", "elargir3", "elargir4" };
+        const char* const mono[] = { "mono1", "mono2", "mono3", "mono4" };
+        std::array<double, 4> gains {};
+        for (std::size_t b = 0; b < gains.size(); ++b)
+            gains[b] = (1.0 + v(elargir[b], 0) / 100.0) * (1.0 - v(mono[b], 0) / 100.0);
+        largeurMS.regler({ v("coupe1", 120), v("coupe2", 800), v("coupe3", 5000) }, gains);
     }
     else
         gainSortie = dsp::versLineaire(v("sortie", 0)) * v("mix", 100) / 100.0 + (1.0 - v("mix", 100) / 100.0);
@@ -212,15 +215,8 @@ void Frere::traiter(float* gauche, float* droite, int n)
         droite[i] = (float) (droite[i] * facteur);
         mesureur.reduction(std::min(compresseur.reductionDb, plage));
     }
-    if (largeurMS)
-        for (int i = 0; i < n; ++i)
-        {
-            const float milieu = 0.5f * (gauche[i] + droite[i]);
-            float cote = 0.5f * (gauche[i] - droite[i]);
-            cote = (float) ((cote - mono * graveCote.traiter(0, cote)) * largeur);
-            gauche[i] = milieu + cote;
-            droite[i] = milieu - cote;
-        }
+    if (elargit)
+        largeurMS.traiter(gauche, droite, n);
     const float g = (float) (gainSortie * panGauche), d = (float) (gainSortie * panDroite);
     if (g != 1.0f || d != 1.0f)
         for (int i = 0; i < n; ++i)

@@ -77,10 +77,11 @@ private:
     std::array<dsp::Biquad, 6> filtres;
     std::array<bool, 6> filtreActif {};
     dsp::Compresseur compresseur;
-    dsp::Biquad detecteur, graveCote;
-    bool avecCompresseur = false, compresse = false, ecreteur = false, largeurMS = false;
+    dsp::Biquad detecteur;
+    dsp::LargeurMS largeurMS;
+    bool avecCompresseur = false, compresse = false, ecreteur = false, elargit = false;
     double gainEntree = 1.0, gainSortie = 1.0, panGauche = 1.0, panDroite = 1.0;
-    double melange = 1.0, rattrapage = 1.0, plafond = 1.0, largeur = 1.0, mono = 0.0, plage = 100.0;
+    double melange = 1.0, rattrapage = 1.0, plafond = 1.0, plage = 100.0;
 
     juce::var descripteurs() const;
     void publierParametres();
