@@ -200,7 +200,10 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
 
     // Faders moved by a companion that then went silent cannot be put back
     // by the conductor: the text says so, and only then do they differ.
-    const bool fadersLaisses = e.texteEtat.contains(utf8("des faders : vérifie-les"));
+    // The same when a correction round fails once the faders moved: the text
+    // sends the user to the host's undo for them.
+    const bool fadersLaisses = e.texteEtat.contains(utf8("des faders : vérifie-les"))
+                               || e.texteEtat.contains(utf8("pour les faders, Cmd+Z"));
     // Kept (a keep may end as a cancel when placing the after side failed).
     const bool garde = e.texteEtat.startsWith(utf8("C'est gardé"));
     const auto attendu = sans(garde ? apres : avant);

@@ -53,6 +53,7 @@ struct Appliquer : testing::Test
 
     Appliquer()
     {
+        banc.hote.publication.enLecture = true;
         chef.associations = { { 0, voix } };
         chef.idNuvorelMaster = eqMaster;
         chef.splinorsARegler = { multibande };
@@ -110,11 +111,19 @@ struct Appliquer : testing::Test
         return liste;
     }
 
+    // The correction rounds after the faders, to their end (the multiband,
+    // which never answers here, is given up after 5 s).
+    void jusquALaFin()
+    {
+        banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 60000.0);
+    }
+
     void appliquer()
     {
         chef.ecouterApres();
         repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                    objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+        jusquALaFin();
         banc.reseau.oublierEnvois();
     }
 };
@@ -158,6 +167,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     // keeps the proposal's; then the application ends.
     repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+    jusquALaFin();
     const auto& lignes = chef.etatAffiche.lignes;
     EXPECT_EQ(lignes[1].valeurApres, 750);
     EXPECT_DOUBLE_EQ(lignes[1].apres, -4.1);
@@ -168,7 +178,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule."));
     EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
-              utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
+              utf8("Splinor : il n'a pas répondu (mets-le à jour) — pas réglé.|1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
                    "la remettre."));
 }
 
@@ -248,7 +258,9 @@ TEST_F(Appliquer, SansFaderNiChangementLApplicationFinitAussitot)
     chef.etatAffiche.lignes.resize(1);
     chef.etatAffiche.lignes[0].reglages.clear();
     chef.appliques.clear();
+    chef.splinorsARegler.clear();
     chef.ecouterApres();
+    jusquALaFin();
     EXPECT_TRUE(banc.reseau.envois().empty());
     EXPECT_TRUE(chef.fadersBouges);
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);

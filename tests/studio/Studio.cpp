@@ -3,6 +3,8 @@
 #include "processeur/FilAnalyse.h"
 #include "reseau/Catalogue.h"
 
+#include <algorithm>
+
 namespace studio
 {
 
@@ -43,6 +45,13 @@ Frere& Studio::ajouterFrere(const juce::String& produit, int piste)
     (p != nullptr ? p->inserts : console.master).push_back(&f);
     brancher(f);
     return f;
+}
+
+void Studio::placerApresAnalyseur(Frere& frere)
+{
+    auto& master = console.master;
+    master.erase(std::remove(master.begin(), master.end(), &frere), master.end());
+    console.apresAnalyseur.push_back(&frere);
 }
 
 int Studio::brancher(Pair& pair)
@@ -87,6 +96,9 @@ void Studio::rendre(int n)
         tete.secondes = (double) console.position / FREQUENCE;
         console.rendre(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
         processeur->processBlock(tampon, midi);
+        // Stopped, no insert hears anything.
+        for (auto* f : console.enLecture ? console.apresAnalyseur : std::vector<Frere*> {})
+            f->traiter(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
         fait += k;
     }
     echantillonsRendus += n;
