@@ -16,6 +16,8 @@ using tirvane::reseau::objet;
 
 namespace
 {
+constexpr double MARGE_INTER_ECHANTILLONS_DB = 1.0;
+
 bool estCompresseur(const juce::String& p)
 {
     return p == cat::NUVOREL || p == cat::GLORVIN || p == cat::LUMBREL || p == cat::SIBRAK;
@@ -175,7 +177,9 @@ void Frere::lireParametres()
     {
         ecreteur = true;
         gainEntree = dsp::versLineaire(v("entree", 0));
-        plafond = dsp::versLineaire(v("plafond", -1));
+        // The ceiling is a true-peak one: samples are clipped a margin under
+        // it, for the peaks a clipped signal makes between its samples.
+        plafond = dsp::versLineaire(v("plafond", -1) - MARGE_INTER_ECHANTILLONS_DB);
     }
     else if (produit == cat::SPANVEL)
     {

@@ -97,8 +97,9 @@ void Studio::rendre(int n)
         console.rendre(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
         processeur->processBlock(tampon, midi);
         // Stopped, no insert hears anything.
-        for (auto* f : console.enLecture ? console.apresAnalyseur : std::vector<Frere*> {})
-            f->traiter(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
+        if (console.enLecture)
+            for (auto* f : console.apresAnalyseur)
+                f->traiter(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
         fait += k;
     }
     echantillonsRendus += n;
