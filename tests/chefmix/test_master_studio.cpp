@@ -116,7 +116,7 @@ TEST_P(MasterAuStudio, LeVolumeFinalPuisAnnulerRemetTout)
         m.s.avancer(4000.0);
         const auto direct = m.s.hote->copierMesures().direct;
         EXPECT_NEAR(direct.lufs, std::min((double) m.s.hote->cibleLufs(), -11.4), 0.5) << journal;
-        EXPECT_LE(direct.crete, -1.2 + 0.3) << journal;
+        EXPECT_LE(direct.crete, -1.2 + 0.01) << journal;
         EXPECT_GT(m.crestok->brut("entree"), 0.0);
     }
     else

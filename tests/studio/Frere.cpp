@@ -16,7 +16,10 @@ using tirvane::reseau::objet;
 
 namespace
 {
-constexpr double MARGE_INTER_ECHANTILLONS_DB = 1.0;
+// The most a fourfold Catmull-Rom reading (the analyser's true peak) rises
+// above the largest of its four samples: its weights at the midpoint,
+// 1/16 + 9/16 + 9/16 + 1/16 (about 1.94 dB).
+constexpr double DEPASSEMENT_ENTRE_ECHANTILLONS = 1.25;
 
 bool estCompresseur(const juce::String& p)
 {
@@ -177,9 +180,9 @@ void Frere::lireParametres()
     {
         ecreteur = true;
         gainEntree = dsp::versLineaire(v("entree", 0));
-        // The ceiling is a true-peak one: samples are clipped a margin under
-        // it, for the peaks a clipped signal makes between its samples.
-        plafond = dsp::versLineaire(v("plafond", -1) - MARGE_INTER_ECHANTILLONS_DB);
+        // The ceiling is a true-peak one: samples are clipped far enough
+        // under it that no peak read between them goes over.
+        plafond = dsp::versLineaire(v("plafond", -1)) / DEPASSEMENT_ENTRE_ECHANTILLONS;
     }
     else if (produit == cat::SPANVEL)
     {
