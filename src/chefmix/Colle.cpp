@@ -70,12 +70,14 @@ void ChefMix::pasColle(double maintenant)
         return;
     dernierReleve = maintenant;
 
+    // Since the last reading, or since the round's start (a threshold move,
+    // or playback coming back) when that is later: nothing older is new,
+    // and the silence is counted from there.
+    const double depuis = std::max(colleVueA, debutEtape);
     double reduction = 0.0, recueA = 0.0;
-    if (! nouvelleReduction(reseau.instance(idGlorvin), colleVueA, reduction, recueA))
+    if (! nouvelleReduction(reseau.instance(idGlorvin), depuis, reduction, recueA))
     {
-        // Measured from the last reading, or from the round's start (a
-        // threshold move, or playback coming back) when that is later.
-        if (maintenant - std::max(colleVueA, debutEtape) > SILENCE_MAX_MS)
+        if (maintenant - depuis > SILENCE_MAX_MS)
         {
             etatAffiche.journal.add(juce::String::fromUTF8("Glorvin ne donne pas sa réduction (éteint, en bypass ?) : la colle "
                                                            "n'a pas pu être réglée à l'écoute."));

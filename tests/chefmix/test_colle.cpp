@@ -186,6 +186,25 @@ TEST_F(Colle, ChaqueMessageNeCompteQuUneFois)
     EXPECT_EQ(chef.echantillons, std::vector<double> { 5.0 });
 }
 
+TEST_F(Colle, UneLectureDAvantUnArretDeLaLectureNeComptePas)
+{
+    demarrer(SANS_MESURE);
+    banc.tick(600.0);
+    lire(5.0);
+    banc.tick(350.0);
+    lire(6.0); // heard just before playback stops
+    banc.hote.publication.enLecture = false;
+    banc.tick();
+    banc.tickerJusqua([] { return false; }, 20000.0);
+    banc.hote.publication.enLecture = true;
+    banc.tickerJusqua([] { return false; }, 3000.0);
+    EXPECT_EQ(chef.echantillons, std::vector<double> {});
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Colle);
+    lire(7.0);
+    banc.tick(350.0);
+    EXPECT_EQ(chef.echantillons, std::vector<double> { 7.0 });
+}
+
 TEST_F(Colle, AbandonneCinqSecondesApresLaDerniereLecture)
 {
     demarrer(SANS_MESURE);
