@@ -64,7 +64,7 @@ void ChefMix::pasVolume(double maintenant)
     const auto direct = hote.copierMesures().direct;
     const double L = direct.lufs, P = direct.crete;
     // An early stop leaves the clipper's input where the user had nothing to undo.
-    const auto arreter = [this](const juce::String& ligne)
+    const auto abandonner = [this](const juce::String& ligne)
     {
         if (ligne.isNotEmpty())
             etatAffiche.journal.add(ligne);
@@ -75,21 +75,21 @@ void ChefMix::pasVolume(double maintenant)
 
     if (tour > 0 && entreeCrestok >= 1.0f && std::isfinite(P) && P > 0.0)
     {
-        arreter(utf8("Crestok ne limite pas (crête à ") + virgule(P, 1)
+        abandonner(utf8("Crestok ne limite pas (crête à ") + virgule(P, 1)
                 + utf8(" dB après lui) : est-il allumé (pas en bypass) et placé juste avant Quendril ? Volume final non réglé."));
         return;
     }
     if (! std::isfinite(L))
     {
         if (tour++ >= TOURS_ILLISIBLES_MAX)
-            arreter({});
+            abandonner({});
         return;
     }
     // Judged on the first reading after the first move, whichever round
     // that is: an unreadable start must not leave the reference undefined.
     if (mouvementsEntree == 1 && entreeCrestok >= 2.0f && ! (L - lufsTourPrecedent >= 0.25 * entreeCrestok))
     {
-        arreter(utf8("Pour régler le volume final, Quendril doit être APRÈS Crestok sur le master (tout en bas) : "
+        abandonner(utf8("Pour régler le volume final, Quendril doit être APRÈS Crestok sur le master (tout en bas) : "
                      "déplace-le, puis relance."));
         return;
     }
