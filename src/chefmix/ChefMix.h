@@ -444,6 +444,11 @@ public:
     float entreeMaxCrestok = 24.0f;
     double dernierReleve = 0.0;
     double lufsTourPrecedent = 0.0;
+    // Glue round: the stamp of the last reading taken, or the time of the
+    // last threshold sent; only a later message is a new reading.
+    double colleVueA = 0.0;
+    // Final-volume round: how many times the clipper's input was moved.
+    int mouvementsEntree = 0;
     bool fadersBouges = false;
     int numeroMessage = 0;
     juce::String typeAttendu;

@@ -1,10 +1,111 @@
 #include "chefmix/ChefMix.h"
 
-// Not written yet: the round passes straight on.
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
+#include <algorithm>
+#include <numeric>
+
+// The glue round: the master's glue compressor gets its character and its
+// make-up, then its threshold moves until its mean gain reduction reaches
+// the style's target. Rounds of six readings; a reading is new when the
+// sibling's last message came after the last one taken (its "parametres"
+// answering each "regler" do not count).
+
+namespace cat = tirvane::reseau::catalogue;
+
+namespace
+{
+constexpr double RELEVE_MS = 350.0;
+constexpr double REPOS_MS = 600.0;
+// How long the compressor may stay silent before the round gives up.
+constexpr double SILENCE_MAX_MS = 5000.0;
+constexpr std::size_t LECTURES_PAR_TOUR = 6;
+constexpr int TOURS_MAX = 12;
+constexpr float SEUIL_MIN = -30.0f;
+
+// The last "reduction" of the sibling when it came after `vueA`; `recueA`
+// gets its stamp. A negative reduction is a reading like any other.
+bool nouvelleReduction(const std::optional<tirvane::reseau::Instance>& instance, double vueA, double& reduction, double& recueA)
+{
+    if (! instance || ! (instance->dernierMessageA > vueA))
+        return false;
+    const auto& message = instance->dernierMessage;
+    if (tirvane::reseau::typeDe(message) != cat::MESURES || ! message.hasProperty(cat::CLE_REDUCTION))
+        return false;
+    const auto valeur = message.getProperty(cat::CLE_REDUCTION, {});
+    if (! (valeur.isInt() || valeur.isInt64() || valeur.isDouble()) || ! std::isfinite((double) valeur))
+        return false;
+    reduction = (double) valeur;
+    recueA = instance->dernierMessageA;
+    return true;
+}
+} // namespace
 
 void ChefMix::demarrerColle()
 {
-    demarrerVolume();
+    const int n = idGlorvin;
+    const float visee = colleParStyle(etatAffiche.style);
+    // Raw values are the sibling's choices: 2:1, 30 ms, release Auto, SC HPF 90 Hz.
+    const std::pair<const char*, float> caractere[] = { { "ratio", 0.0f }, { "attack", 5.0f },   { "release", 4.0f },
+                                                        { "scHpf", 2.0f }, { "mix", 100.0f }, { "makeUp", visee } };
+    for (const auto& [id, valeur] : caractere)
+        reglerApplication(n, id, valeur);
+    const double depart = std::isfinite(niveauMesure) ? niveauMesure : plafondMaster;
+    seuilColle = (float) juce::jlimit(-30.0, 0.0, depart - 8.0);
+    reglerApplication(n, "threshold", seuilColle);
+
+    const double maintenant = hote.horloge().maintenantMs();
+    etatAffiche.phase = Phase::Colle;
+    etatAffiche.texteEtat = juce::String::fromUTF8("Je règle la colle de Glorvin…");
+    tour = 0;
+    echantillons.clear();
+    dernierReleve = debutEtape = maintenant;
+    colleVueA = maintenant;
 }
 
-void ChefMix::pasColle(double) {}
+void ChefMix::pasColle(double maintenant)
+{
+    if (maintenant - debutEtape < REPOS_MS || maintenant - dernierReleve < RELEVE_MS)
+        return;
+    dernierReleve = maintenant;
+
+    // Since the last reading, or since the round's start (a threshold move,
+    // or playback coming back) when that is later: nothing older is new,
+    // and the silence is counted from there.
+    const double depuis = std::max(colleVueA, debutEtape);
+    double reduction = 0.0, recueA = 0.0;
+    if (! nouvelleReduction(reseau.instance(idGlorvin), depuis, reduction, recueA))
+    {
+        if (maintenant - depuis > SILENCE_MAX_MS)
+        {
+            etatAffiche.journal.add(juce::String::fromUTF8("Glorvin ne donne pas sa réduction (éteint, en bypass ?) : la colle "
+                                                           "n'a pas pu être réglée à l'écoute."));
+            demarrerVolume();
+        }
+        return;
+    }
+    colleVueA = recueA;
+    echantillons.push_back(reduction);
+    if (echantillons.size() < LECTURES_PAR_TOUR)
+        return;
+
+    const double m = std::accumulate(echantillons.begin(), echantillons.end(), 0.0) / (double) echantillons.size();
+    echantillons.clear();
+    const double visee = colleParStyle(etatAffiche.style);
+    if (std::abs(m - visee) < 0.35 || tour >= TOURS_MAX)
+    {
+        etatAffiche.journal.add("Glorvin : " + virgule(m, 1) + juce::String::fromUTF8(" dB de colle en moyenne (visé ")
+                                + virgule(visee, 1) + juce::String::fromUTF8(" dB) · Threshold ") + virgule(seuilColle, 1)
+                                + juce::String::fromUTF8(" dB · 2:1 · 30 ms · Auto · SC HPF 90 Hz."));
+        demarrerVolume();
+        return;
+    }
+    seuilColle = juce::jlimit(SEUIL_MIN, 6.0f, seuilColle + (float) juce::jlimit(-6.0, 6.0, 1.7 * (m - visee)));
+    reglerApplication(idGlorvin, "threshold", seuilColle);
+    tour += 1;
+    debutEtape = colleVueA = maintenant;
+    etatAffiche.texteEtat = juce::String::fromUTF8("Je règle la colle de Glorvin : ") + virgule(m, 1)
+                            + juce::String::fromUTF8(" dB (visé ") + virgule(visee, 1) + ")";
+    signaler();
+}

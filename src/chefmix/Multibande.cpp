@@ -1,10 +1,130 @@
 #include "chefmix/ChefMix.h"
 
-// Not written yet: the round passes straight on.
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+// The multiband round: each multiband the user left at its factory settings
+// listens to the mix itself and proposes its own settings, which are then
+// set. The sibling chooses the ids it sets, so each one is saved before it
+// is set: Annuler and a failure put back exactly what it had.
+
+namespace cat = tirvane::reseau::catalogue;
+using tirvane::reseau::objet;
+
+namespace
+{
+// A peer's number as a raw value; one no float can hold is not finite.
+float flottant(const juce::var& v)
+{
+    const double d = (double) v;
+    return std::abs(d) <= std::numeric_limits<float>::max() ? (float) d : std::numeric_limits<float>::quiet_NaN();
+}
+
+std::vector<std::pair<juce::String, float>> reglagesDe(const juce::var& resultat)
+{
+    std::vector<std::pair<juce::String, float>> liste;
+    const auto reglages = resultat.getProperty(cat::CLE_REGLAGES, {});
+    if (auto* proprietes = reglages.getDynamicObject())
+        for (const auto& p : proprietes->getProperties())
+            liste.emplace_back(p.name.toString(), flottant(p.value));
+    return liste;
+}
+} // namespace
 
 void ChefMix::demarrerMultibande()
 {
-    apresMultibande();
+    arretLecture = 0.0;
+    if (splinorsARegler.empty())
+    {
+        apresMultibande();
+        return;
+    }
+    // A request of the listening pass that never finished must not hold
+    // this round up.
+    for (auto it = demandes.begin(); it != demandes.end();)
+        it = resultatsEcoutes.count(it->first) == 0 ? demandes.erase(it) : std::next(it);
+
+    const auto liste = reseau.instances();
+    for (const int numero : splinorsARegler)
+    {
+        // A sibling that is not listed reports no track: it is not the master.
+        const bool connu = std::any_of(liste.begin(), liste.end(), [numero](const auto& i) { return i.numero == numero; });
+        const bool master = connu && estLeMaster(pisteSignalee(liste, numero));
+        demanderEcoute(numero, objet({ { cat::CLE_OU, master ? "master" : "bus" } }));
+    }
+    etatAffiche.phase = Phase::Multibande;
+    etatAffiche.texteEtat = juce::String::fromUTF8("Splinor écoute le mix (6 s) pour tenir chaque bande en douceur…");
+    signaler();
 }
 
-void ChefMix::pasMultibande(double) {}
+void ChefMix::pasMultibande(double)
+{
+    suivreEcoutesAmont();
+    for (const auto& demande : demandes)
+        if (etatEcoute(demande.first) == EcouteEnCours)
+            return;
+    if (! enAttente.empty())
+        return;
+
+    auto& lignes = etatAffiche.lignes;
+    for (const int numero : splinorsARegler)
+    {
+        Ligne* ligne = nullptr;
+        for (auto& l : lignes)
+            if (l.idPlugin == numero && l.plugin == cat::SPLINOR)
+                ligne = &l;
+        const auto trouve = resultatsEcoutes.find(numero);
+        const juce::var reponse = trouve != resultatsEcoutes.end() ? trouve->second : juce::var();
+
+        if (! reponse.isObject() || reponse.hasProperty(cat::CLE_ERREUR))
+        {
+            const auto raison = reponse.isObject() ? reponse.getProperty(cat::CLE_ERREUR, {}).toString()
+                                                   : juce::String::fromUTF8("il n'a pas répondu (mets-le à jour)");
+            etatAffiche.journal.add(juce::String::fromUTF8("Splinor : ") + raison + juce::String::fromUTF8(" — pas réglé."));
+            if (ligne != nullptr)
+                ligne->raison = juce::String::fromUTF8("pas réglé : ") + raison;
+            continue;
+        }
+
+        const auto resultat = reponse.getProperty(cat::CLE_RESULTAT, {});
+        const auto reglages = reglagesDe(resultat);
+        juce::StringArray ids;
+        for (const auto& r : reglages)
+            ids.add(r.first);
+        sauver(instantaneAvant, numero, ids);
+        for (const auto& [id, valeur] : reglages)
+            reglerApplication(numero, id, valeur);
+
+        if (ligne == nullptr)
+        {
+            Ligne nouvelle;
+            nouvelle.piste = -1;
+            nouvelle.nom = cat::SPLINOR;
+            nouvelle.plugin = cat::SPLINOR;
+            nouvelle.idPlugin = numero;
+            lignes.push_back(std::move(nouvelle));
+            ligne = &lignes.back();
+        }
+        const auto resume = resultat.getProperty(cat::CLE_RESUME, {}).toString();
+        ligne->reglages = reglages;
+        ligne->raison = resume;
+        etatAffiche.nbSplinor += 1;
+        etatAffiche.journal.add("Splinor (" + ligne->nom + ") : " + resume + ".");
+
+        if (auto* objetJournal = journalJson.getDynamicObject())
+        {
+            juce::Array<juce::var> splinors;
+            if (const auto* deja = objetJournal->getProperty("splinor").getArray())
+                splinors = *deja;
+            splinors.add(objet({ { cat::CLE_NOM, ligne->nom }, { cat::CLE_RESULTAT, resultat } }));
+            objetJournal->setProperty("splinor", splinors);
+        }
+    }
+    ecrireJournal();
+    apresMultibande();
+}

@@ -54,6 +54,7 @@ struct Appliquer : testing::Test
 
     Appliquer()
     {
+        banc.hote.publication.enLecture = true;
         chef.associations = { { 0, voix } };
         chef.idNuvorelMaster = eqMaster;
         chef.splinorsARegler = { multibande };
@@ -274,6 +275,7 @@ TEST_F(Appliquer, SansFaderNiChangementRienNEstEnvoye)
     chef.etatAffiche.lignes[0].reglages.clear();
     chef.appliques.clear();
     chef.idNuvorelMaster = 0; // nothing for the colour round either
+    chef.splinorsARegler.clear();
     chef.ecouterApres();
     finirLesTours();
     EXPECT_TRUE(banc.reseau.envois().empty());

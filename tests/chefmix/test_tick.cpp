@@ -295,6 +295,8 @@ TEST_P(GardeLecture, PauseReprendPuisAbandonneApres90s)
     chef().demarrerMinuteriePourEssai();
     banc.hote.publication.enLecture = true;
     chef().echantillons = { -1.0, -2.0 };
+    // A sibling still listening: the multiband round waits for it.
+    chef().demandes[99] = { 1, banc.maintenant() };
     banc.tick();
     EXPECT_EQ(changements, 0);
     EXPECT_EQ(chef().echantillons.size(), 2u);

@@ -42,6 +42,8 @@ class Console
 public:
     std::deque<PisteStudio> pistes; // references stay valid as tracks are added
     std::vector<Frere*> master; // in signal order, before the analyser
+    // The end of the master chain placed after the analyser, in order.
+    std::vector<Frere*> apresAnalyseur;
 
     // Transport: the play head in samples from the start of the song; with
     // the cycle on, playback loops over [debutCycle, finCycle).

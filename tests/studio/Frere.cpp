@@ -5,6 +5,7 @@
 #include "studio/Sources.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace studio
@@ -15,6 +16,11 @@ using tirvane::reseau::objet;
 
 namespace
 {
+// The most a fourfold Catmull-Rom reading (the analyser's true peak) rises
+// above the largest of its four samples: its weights at the midpoint,
+// 1/16 + 9/16 + 9/16 + 1/16 (about 1.94 dB).
+constexpr double DEPASSEMENT_ENTRE_ECHANTILLONS = 1.25;
+
 bool estCompresseur(const juce::String& p)
 {
     return p == cat::NUVOREL || p == cat::GLORVIN || p == cat::LUMBREL || p == cat::SIBRAK;
@@ -153,9 +159,16 @@ void Frere::lireParametres()
         compresse = v("mix", 100) > 0.0;
         melange = v("mix", 100) / 100.0;
         compresseur.seuilDb = v(glorvin ? "threshold" : "seuil", -20);
-        compresseur.ratio = glorvin ? v("ratio", 2) : produit == cat::LUMBREL ? v("ratio", 3) : 8.0;
-        compresseur.attaqueMs = glorvin ? v("attack", 10) : produit == cat::LUMBREL ? v("attaque", 10) : 1.0;
-        compresseur.relacheMs = glorvin ? v("release", 200) : produit == cat::LUMBREL ? 1000.0 * v("relache", 0.4) : 60.0;
+        // The glue's ratio, attack and release are choices; release Auto
+        // is a middle 250 ms. Its side-chain filter (scHpf) does nothing.
+        static constexpr double RATIOS[] = { 2, 4, 10 };
+        static constexpr double ATTAQUES[] = { 0.1, 0.3, 1, 3, 10, 30 };
+        static constexpr double RELACHES[] = { 100, 300, 600, 1200, 250 };
+        const auto choix = [&](const char* id, const auto& valeurs, int defaut)
+        { return valeurs[juce::jlimit(0, (int) std::size(valeurs) - 1, (int) std::lround(v(id, defaut)))]; };
+        compresseur.ratio = glorvin ? choix("ratio", RATIOS, 0) : produit == cat::LUMBREL ? v("ratio", 3) : 8.0;
+        compresseur.attaqueMs = glorvin ? choix("attack", ATTAQUES, 4) : produit == cat::LUMBREL ? v("attaque", 10) : 1.0;
+        compresseur.relacheMs = glorvin ? choix("release", RELACHES, 1) : produit == cat::LUMBREL ? 1000.0 * v("relache", 0.4) : 60.0;
         rattrapage = dsp::versLineaire(glorvin ? v("makeUp", 0) : produit == cat::LUMBREL ? v("gain", 0) : v("sortie", 0));
         if (produit == cat::SIBRAK)
         {
@@ -167,7 +180,9 @@ void Frere::lireParametres()
     {
         ecreteur = true;
         gainEntree = dsp::versLineaire(v("entree", 0));
-        plafond = dsp::versLineaire(v("plafond", -1));
+        // The ceiling is a true-peak one: samples are clipped far enough
+        // under it that no peak read between them goes over.
+        plafond = dsp::versLineaire(v("plafond", -1)) / DEPASSEMENT_ENTRE_ECHANTILLONS;
     }
     else if (produit == cat::SPANVEL)
     {
@@ -180,11 +195,19 @@ void Frere::lireParametres()
         largeurMS.regler({ v("coupe1", 120), v("coupe2", 800), v("coupe3", 5000) }, gains);
     }
     else
-        gainSortie = dsp::versLineaire(v("sortie", 0)) * v("mix", 100) / 100.0 + (1.0 - v("mix", 100) / 100.0);
+    {
+        // The multiband's band gains move the whole signal by their mean.
+        double db = v("sortie", 0);
+        if (produit == cat::SPLINOR)
+            db += (v("gain1", 0) + v("gain2", 0) + v("gain3", 0) + v("gain4", 0)) / 4.0;
+        gainSortie = dsp::versLineaire(db) * v("mix", 100) / 100.0 + (1.0 - v("mix", 100) / 100.0);
+    }
 }
 
 void Frere::traiter(float* gauche, float* droite, int n)
 {
+    if (contourne)
+        return;
     if (sale)
         lireParametres();
     mesureur.entree(gauche, droite, n);
@@ -265,8 +288,10 @@ juce::var Frere::resultatUsuel() const
         {
             r->setProperty("seuil" + juce::String(b), -18.0 - 2.0 * b);
             r->setProperty("ratio" + juce::String(b), 2.0);
+            r->setProperty("gain" + juce::String(b), 0.5);
         }
         r->setProperty("mix", 100.0);
+        r->setProperty("profondeur", 40.0);
         resume = "Multibande doux";
     }
     resultat.getDynamicObject()->setProperty(cat::CLE_REGLAGES, reglages);
@@ -309,7 +334,7 @@ void Frere::agir(double maintenantMs)
     o->setProperty(cat::CLE_ENTREE, releve.entree);
     if (avecCompresseur)
     {
-        o->setProperty(cat::CLE_REDUCTION, releve.reduction);
+        o->setProperty(cat::CLE_REDUCTION, reductionNegative ? -releve.reduction : releve.reduction);
         o->setProperty(cat::CLE_REDUCTION_CRETE, releve.reductionCrete);
     }
     if (const auto reponse = reponseEcouteA(maintenantMs); ! reponse.isVoid())

@@ -38,6 +38,11 @@ public:
     void traiter(float* gauche, float* droite, int n);
     // Stops measuring (and answering) while true.
     bool muet = false;
+    // Bypassed in the host: the audio passes untouched, and the sibling,
+    // hearing nothing, neither measures nor answers.
+    bool contourne = false;
+    // Reports its "reduction" as a negative gain (−3 for 3 dB reduced).
+    bool reductionNegative = false;
     double periodeMesuresMs = 100.0;
 
     // How it answers "ecoute-chef": acknowledged `accuseMs` after the

@@ -53,6 +53,8 @@ std::vector<pairs::ParametreFrere> splinor()
         p.push_back({ "solo" + n, "solo" + n, 0, 1, 0, 2 });
         p.push_back({ "bypass" + n, "bypass" + n, 0, 1, 0, 2 });
     }
+    // One of its own beyond the bands': how hard its listening may hold the peaks.
+    p.push_back({ "profondeur", "profondeur", 0, 100, 0, 0 });
     return p;
 }
 
@@ -77,8 +79,9 @@ std::vector<pairs::ParametreFrere> parametresUsine(const juce::String& produit)
         return liste({ { "mode", 0, 1, 1, 2 }, { "resonances", 0, 100, 50 }, { "bas", 20, 20000, 150 }, { "haut", 20, 20000, 20000 },
                        { "retrait", 0, 1, 0, 2 } });
     if (produit == cat::GLORVIN)
-        return liste({ { "threshold", -40, 0, -10 }, { "ratio", 1, 10, 2 }, { "attack", 0.1, 100, 10 }, { "release", 10, 1500, 200 },
-                       { "makeUp", -12, 24, 0 }, { "mix", 0, 100, 100 }, { "scHpf", 20, 500, 20 } });
+        // ratio, attack, release and scHpf are choices (Frere.cpp says which).
+        return liste({ { "threshold", -40, 0, -10 }, { "ratio", 0, 2, 0, 3 }, { "attack", 0, 5, 4, 6 }, { "release", 0, 4, 1, 5 },
+                       { "makeUp", -12, 24, 0 }, { "mix", 0, 100, 100 }, { "scHpf", 0, 3, 0, 4 } });
     if (produit == cat::CRESTOK)
         return liste({ { "entree", 0, 24, 0 }, { "plafond", -12, 0, -1 }, { "caractere", 0, 100, 50 }, { "douceur", 0, 100, 30 },
                        { "delta", 0, 1, 0, 2 } });

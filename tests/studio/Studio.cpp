@@ -3,6 +3,8 @@
 #include "processeur/FilAnalyse.h"
 #include "reseau/Catalogue.h"
 
+#include <algorithm>
+
 namespace studio
 {
 
@@ -43,6 +45,13 @@ Frere& Studio::ajouterFrere(const juce::String& produit, int piste)
     (p != nullptr ? p->inserts : console.master).push_back(&f);
     brancher(f);
     return f;
+}
+
+void Studio::placerApresAnalyseur(Frere& frere)
+{
+    auto& master = console.master;
+    master.erase(std::remove(master.begin(), master.end(), &frere), master.end());
+    console.apresAnalyseur.push_back(&frere);
 }
 
 int Studio::brancher(Pair& pair)
@@ -90,6 +99,10 @@ void Studio::rendre(int n)
         compter(postes.console, depuis);
         processeur->processBlock(tampon, midi);
         compter(postes.processeur, depuis);
+        // Stopped, no insert hears anything.
+        if (console.enLecture)
+            for (auto* f : console.apresAnalyseur)
+                f->traiter(tampon.getWritePointer(0), tampon.getWritePointer(1), k);
         fait += k;
     }
     echantillonsRendus += n;

@@ -58,6 +58,9 @@ public:
     // reporting the track's name (the master: `nomMaster`), connected.
     Frere& ajouterFrere(const juce::String& produit, int piste);
     juce::String nomMaster = "Stereo Out";
+    // Moves a master sibling after the analyser (the user placed the
+    // analyser too early in the chain).
+    void placerApresAnalyseur(Frere& frere);
     // Connects a peer in process; returns its number. Its `raccrocher`
     // unlists it.
     int brancher(Pair& pair);
