@@ -199,8 +199,10 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
     EXPECT_FALSE(chef.minuterieActive());
 
     // Faders moved by a companion that then went silent cannot be put back
-    // by the conductor: the text says so, and only then do they differ.
-    const bool fadersLaisses = e.texteEtat.contains(utf8("des faders : vérifie-les"));
+    // by the conductor, nor those a failure of the correction rounds leaves
+    // to the host's undo: the text says so, and only then do they differ.
+    const bool fadersLaisses = e.texteEtat.contains(utf8("des faders : vérifie-les"))
+                               || e.texteEtat.contains(utf8("pour les faders, Cmd+Z dans ton logiciel"));
     // Kept (a keep may end as a cancel when placing the after side failed).
     const bool garde = e.texteEtat.startsWith(utf8("C'est gardé"));
     const auto attendu = sans(garde ? apres : avant);
