@@ -90,6 +90,13 @@ struct Appliquer : testing::Test
         splinor.reglages = { { "seuil1", -20.0f } };
         chef.etatAffiche.lignes = { piste, fader(12, "fader", 700, -6.0, -4.0), fader(13, "sortie", 900, -1.0, -2.0), gatrel, splinor };
         chef.etatAffiche.phase = Phase::PropositionPrete;
+        banc.hote.publication.enLecture = true;
+    }
+
+    // The correction rounds, with no sibling reporting, run out on their own.
+    void finirLesTours()
+    {
+        banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 60000.0);
     }
 
     // The companion answers its last request; `resultats` for "faders".
@@ -115,6 +122,7 @@ struct Appliquer : testing::Test
         chef.ecouterApres();
         repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                    objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+        finirLesTours();
         banc.reseau.oublierEnvois();
     }
 };
@@ -158,6 +166,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     // keeps the proposal's; then the application ends.
     repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+    finirLesTours();
     const auto& lignes = chef.etatAffiche.lignes;
     EXPECT_EQ(lignes[1].valeurApres, 750);
     EXPECT_DOUBLE_EQ(lignes[1].apres, -4.1);
@@ -168,7 +177,8 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule."));
     EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
-              utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
+              utf8("Compresseurs de Nuvorel réglés à l'écoute sur 1 pistes (seuil ajusté, Make-Up = la réduction moyenne).|"
+                   "1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
                    "la remettre."));
 }
 
