@@ -35,14 +35,14 @@ enum class Quoi
 // every 100 ms; its peak reduction in a round is scripted (the last value
 // holds for the later rounds) and its mean reduction is half of it. A
 // de-esser's loudest "s" comes once a round, the others 2 dB lower.
-struct Ronde : testing::Test
+struct RondeCompression : testing::Test
 {
     studio::Banc banc;
     ChefMix& chef = *banc.chef;
     std::map<int, std::vector<double>> cretes; // by instance number, per round
     std::map<int, double> secondes;
 
-    Ronde() { banc.hote.publication.enLecture = true; }
+    RondeCompression() { banc.hote.publication.enLecture = true; }
 
     // A track compressor aiming at 4 dB, ratio 4, from `seuil`.
     int piste(float seuil, std::vector<double> parTour)
@@ -169,7 +169,7 @@ const Cas CAS[] = {
 
 void PrintTo(const Cas& cas, std::ostream* os) { *os << cas.nom; }
 
-class ScenariosCompression : public Ronde, public testing::WithParamInterface<Cas>
+class ScenariosCompression : public RondeCompression, public testing::WithParamInterface<Cas>
 {
 };
 } // namespace
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Compression, ScenariosCompression, testing::ValuesIn(CA
 // (of a track that plays), for a vocal sibling a new last message (the
 // "parametres" a sibling sends after each "regler" is not one). Too few
 // samples by 6 s end the entry, which keeps its threshold.
-TEST_F(Ronde, UneMesureNeCompteQuUneFoisEtTropPeuFinitLEntree)
+TEST_F(RondeCompression, UneMesureNeCompteQuUneFoisEtTropPeuFinitLEntree)
 {
     const int p = piste(-18.0f, {});
     const int l = voix(Quoi::Lumbrel, -24.0f, {});
@@ -275,7 +275,7 @@ TEST_F(Ronde, UneMesureNeCompteQuUneFoisEtTropPeuFinitLEntree)
 }
 
 // Phase 10 starts only when something can be followed and put back.
-TEST_F(Ronde, RienASuivreOuRienDeSauvePasseAussitot)
+TEST_F(RondeCompression, RienASuivreOuRienDeSauvePasseAussitot)
 {
     // A row without the compressor flag, one without a sibling, one whose
     // threshold was never published, a vocal compressor whose listening
