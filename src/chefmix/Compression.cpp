@@ -115,6 +115,83 @@ void reglerSuivi(ChefMix& chef, int numero, const char* id, float valeur)
         if (v.numero == numero && v.parametre == id)
             v.valeur = valeur;
 }
+
+// The decisions of one round, each list for itself; true when a threshold
+// was sent. Samples are judged once, then forgotten.
+bool deciderLumbrels(ChefMix& chef)
+{
+    bool change = false;
+    for (auto& s : chef.suiviLumbrels)
+    {
+        if (! aJuger(s))
+            continue;
+        const double ecart = moyenne(s.reductionsCrete) - VISEE_VOIX;
+        s.moyenneReduction = moyenne(s.reductions);
+        oublier(s);
+        if (std::abs(ecart) < TOLERANCE_COMP || chef.tour >= TOURS_REGLES)
+        {
+            s.termine = true;
+            continue;
+        }
+        s.seuil = (float) juce::jlimit(-40.0, 0.0, arrondiDemi(s.seuil + 0.8 * ecart / PENTE_LUMBREL));
+        reglerSuivi(chef, s.id, "seuil", s.seuil);
+        change = true;
+    }
+    return change;
+}
+
+bool deciderSibraks(ChefMix& chef, double visee)
+{
+    bool change = false;
+    for (auto& s : chef.suiviSibraks)
+    {
+        if (! aJuger(s))
+            continue;
+        // The loudest "s" of the round, not the mean: the quiet ones are not
+        // the de-esser's business.
+        const double v = *std::max_element(s.reductionsCrete.begin(), s.reductionsCrete.end());
+        oublier(s);
+        const double ecart = v - visee;
+        if ((v < SIBRAK_MUET && s.seuil <= SEUIL_SIBRAK_MIN) || std::abs(ecart) < TOLERANCE_DEESSEUR
+            || chef.tour >= TOURS_REGLES)
+        {
+            s.termine = true;
+            continue;
+        }
+        s.seuil = (float) juce::jlimit((double) SEUIL_SIBRAK_MIN, (double) SEUIL_SIBRAK_MAX, arrondiDemi(s.seuil + 0.8 * ecart));
+        reglerSuivi(chef, s.id, "seuil", s.seuil);
+        change = true;
+    }
+    return change;
+}
+
+bool deciderPistes(ChefMix& chef)
+{
+    bool change = false;
+    auto& lignes = chef.etatAffiche.lignes;
+    for (auto& s : chef.suiviComps)
+    {
+        if (s.ligne >= lignes.size())
+            s.termine = true;
+        if (! aJuger(s))
+            continue;
+        auto& ligne = lignes[s.ligne];
+        const double ecart = moyenne(s.reductionsCrete) - ligne.reductionVisee;
+        s.moyenneReduction = moyenne(s.reductions);
+        oublier(s);
+        // At a ratio of 1 or less the threshold changes no reduction.
+        const double pente = 1.0 - 1.0 / ligne.compRatio;
+        if (std::abs(ecart) < TOLERANCE_COMP || chef.tour >= TOURS_REGLES || ! (pente > 0.0))
+        {
+            s.termine = true;
+            continue;
+        }
+        ligne.compSeuil = (float) juce::jlimit(-40.0, 0.0, arrondiDemi(ligne.compSeuil + 0.8 * ecart / pente));
+        chef.reglerApplication(s.id, "compSeuil", ligne.compSeuil);
+        change = true;
+    }
+    return change;
+}
 } // namespace
 
 void ChefMix::demarrerCompression()
@@ -212,67 +289,12 @@ void ChefMix::pasCompression(double maintenant)
     if (! (pret(suiviComps) && pret(suiviLumbrels) && pret(suiviSibraks)) && maintenant - debutEtape <= TOUR_MAX_MS)
         return;
 
-    bool change = false;
-    for (auto& s : suiviLumbrels)
-    {
-        if (! aJuger(s))
-            continue;
-        const double ecart = moyenne(s.reductionsCrete) - VISEE_VOIX;
-        s.moyenneReduction = moyenne(s.reductions);
-        oublier(s);
-        if (std::abs(ecart) < TOLERANCE_COMP || tour >= TOURS_REGLES)
-        {
-            s.termine = true;
-            continue;
-        }
-        s.seuil = (float) juce::jlimit(-40.0, 0.0, arrondiDemi(s.seuil + 0.8 * ecart / PENTE_LUMBREL));
-        reglerSuivi(*this, s.id, "seuil", s.seuil);
-        change = true;
-    }
-
     const double visee = viseeDeesseur(etatAffiche.intensite);
-    for (auto& s : suiviSibraks)
-    {
-        if (! aJuger(s))
-            continue;
-        // The loudest "s" of the round, not the mean: the quiet ones are not
-        // the de-esser's business.
-        const double v = *std::max_element(s.reductionsCrete.begin(), s.reductionsCrete.end());
-        oublier(s);
-        const double ecart = v - visee;
-        if ((v < SIBRAK_MUET && s.seuil <= SEUIL_SIBRAK_MIN) || std::abs(ecart) < TOLERANCE_DEESSEUR
-            || tour >= TOURS_REGLES)
-        {
-            s.termine = true;
-            continue;
-        }
-        s.seuil = (float) juce::jlimit((double) SEUIL_SIBRAK_MIN, (double) SEUIL_SIBRAK_MAX, arrondiDemi(s.seuil + 0.8 * ecart));
-        reglerSuivi(*this, s.id, "seuil", s.seuil);
-        change = true;
-    }
-
-    auto& lignes = etatAffiche.lignes;
-    for (auto& s : suiviComps)
-    {
-        if (s.ligne >= lignes.size())
-            s.termine = true;
-        if (! aJuger(s))
-            continue;
-        auto& ligne = lignes[s.ligne];
-        const double ecart = moyenne(s.reductionsCrete) - ligne.reductionVisee;
-        s.moyenneReduction = moyenne(s.reductions);
-        oublier(s);
-        // At a ratio of 1 or less the threshold changes no reduction.
-        const double pente = 1.0 - 1.0 / ligne.compRatio;
-        if (std::abs(ecart) < TOLERANCE_COMP || tour >= TOURS_REGLES || ! (pente > 0.0))
-        {
-            s.termine = true;
-            continue;
-        }
-        ligne.compSeuil = (float) juce::jlimit(-40.0, 0.0, arrondiDemi(ligne.compSeuil + 0.8 * ecart / pente));
-        reglerApplication(s.id, "compSeuil", ligne.compSeuil);
-        change = true;
-    }
+    // Every list is judged, whatever the others decide.
+    const bool lumbrels = deciderLumbrels(*this);
+    const bool sibraks = deciderSibraks(*this, visee);
+    const bool pistes = deciderPistes(*this);
+    const bool change = lumbrels || sibraks || pistes;
 
     ++tour;
     debutEtape = maintenant;
@@ -285,6 +307,7 @@ void ChefMix::pasCompression(double maintenant)
     }
 
     auto& journal = etatAffiche.journal;
+    auto& lignes = etatAffiche.lignes;
     for (const auto& s : suiviLumbrels)
         reglerSuivi(*this, s.id, "gain", (float) juce::jlimit(0.0, 30.0, arrondiDemi(s.moyenneReduction)));
     if (! suiviLumbrels.empty())
