@@ -97,12 +97,6 @@ struct Appliquer : testing::Test
         banc.hote.publication.direct = essai::mixAuVert();
     }
 
-    // The correction rounds run until the application ends.
-    void finirLesTours()
-    {
-        banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 60000.0);
-    }
-
     // The companion answers its last request; `resultats` for "faders".
     void repondre(juce::Array<juce::var> resultats = {})
     {
@@ -121,8 +115,8 @@ struct Appliquer : testing::Test
         return liste;
     }
 
-    // The correction rounds that follow the faders, with the host playing
-    // and nothing measured: each ends by its own rule.
+    // The correction rounds that follow the faders, with the host playing:
+    // each ends by its own rule.
     void finirLesTours()
     {
         banc.hote.publication.enLecture = true;

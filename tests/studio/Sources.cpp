@@ -176,6 +176,24 @@ float voix(std::int64_t k, std::uint32_t g)
     return 0.3f * (float) enveloppe * y + 0.004f * bruit(g, k);
 }
 
+// The same voice singing words: an "s" opens every note, a burst of
+// differenced noise (nearly all of it above 6 kHz) about 20 dB under the
+// vowel's peaks, so a de-esser has something to calm within its range.
+float voixSifflante(std::int64_t k, std::uint32_t g)
+{
+    const float y = voix(k, g);
+    const auto [tMesure, mesure] = dans(k, 4.0 * BATTEMENT);
+    (void) mesure;
+    const auto [t, battement] = dans(k, BATTEMENT);
+    (void) battement;
+    constexpr double DUREE = 0.15;
+    if (tMesure > 1.55 || t >= DUREE)
+        return y;
+    const double enveloppe = std::min(1.0, t / 0.01) * std::min(1.0, (DUREE - t) / 0.02);
+    const std::uint32_t graineS = g ^ 0x5u;
+    return y + 0.3f * (float) enveloppe * (bruit(graineS, k) - bruit(graineS, k - 1));
+}
+
 float guitare(std::int64_t k, std::uint32_t g)
 {
     static constexpr int ACCORD[5] = { 48, 52, 55, 60, 64 }; // C3 E3 G3 C4 E4
@@ -223,6 +241,7 @@ Fonction fonction(Instrument instrument)
         case Instrument::Charley: return charley;
         case Instrument::Basse: return basse;
         case Instrument::Voix: return voix;
+        case Instrument::VoixSifflante: return voixSifflante;
         case Instrument::Guitare: return guitare;
         case Instrument::Nappe: return nappe;
     }

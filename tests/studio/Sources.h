@@ -21,6 +21,7 @@ enum class Instrument
     Voix,
     Guitare,
     Nappe,
+    VoixSifflante, // the voice with an "s" at every note
 };
 
 constexpr double FREQUENCE = 48000.0;
