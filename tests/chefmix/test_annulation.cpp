@@ -198,9 +198,11 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
     const auto& e = session.etat();
     EXPECT_FALSE(chef.minuterieActive());
 
-    // Faders moved by a companion that then went silent cannot be put back
-    // by the conductor: the text says so, and only then do they differ.
-    const bool fadersLaisses = e.texteEtat.contains(utf8("des faders : vérifie-les"));
+    // Faders moved by a companion that then went silent, or placed before a
+    // correction round failed, are not put back by the conductor: the text
+    // says so, and only then do they differ.
+    const bool fadersLaisses = e.texteEtat.contains(utf8("des faders : vérifie-les"))
+                               || e.texteEtat.contains(utf8("pour les faders, Cmd+Z"));
     // Kept (a keep may end as a cancel when placing the after side failed).
     const bool garde = e.texteEtat.startsWith(utf8("C'est gardé"));
     const auto attendu = sans(garde ? apres : avant);

@@ -90,6 +90,14 @@ struct Appliquer : testing::Test
         splinor.reglages = { { "seuil1", -20.0f } };
         chef.etatAffiche.lignes = { piste, fader(12, "fader", 700, -6.0, -4.0), fader(13, "sortie", 900, -1.0, -2.0), gatrel, splinor };
         chef.etatAffiche.phase = Phase::PropositionPrete;
+        banc.hote.publication.enLecture = true;
+    }
+
+    // The correction rounds that follow the faders, until the comparison;
+    // these siblings report nothing, so they change nothing.
+    void jusquALaComparaison()
+    {
+        banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 120000.0);
     }
 
     // The companion answers its last request; `resultats` for "faders".
@@ -115,6 +123,7 @@ struct Appliquer : testing::Test
         chef.ecouterApres();
         repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                    objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
+        jusquALaComparaison();
         banc.reseau.oublierEnvois();
     }
 };
@@ -164,12 +173,13 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     EXPECT_EQ(lignes[2].valeurApres, 880);
     EXPECT_DOUBLE_EQ(lignes[2].apres, -2.0);
     EXPECT_TRUE(chef.fadersBouges);
+    jusquALaComparaison();
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
     EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule."));
-    EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
-              utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
-                   "la remettre."));
+    EXPECT_TRUE(chef.etatAffiche.journal.contains(
+        utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
+             "la remettre.")));
 }
 
 TEST_F(Appliquer, LApresNeTientQueCeQuiAEteEnvoye)
@@ -249,6 +259,7 @@ TEST_F(Appliquer, SansFaderNiChangementLApplicationFinitAussitot)
     chef.etatAffiche.lignes[0].reglages.clear();
     chef.appliques.clear();
     chef.ecouterApres();
+    jusquALaComparaison();
     EXPECT_TRUE(banc.reseau.envois().empty());
     EXPECT_TRUE(chef.fadersBouges);
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
