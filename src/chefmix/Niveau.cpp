@@ -139,7 +139,7 @@ void ChefMix::pasNiveau(double maintenant)
     }
 
     const juce::String texteKick = kickMesure ? virgule(kick, 1) : juce::String("?");
-    const juce::String texteMaster = masterMesure ? ", master à " + virgule(master, 1) + " dB" : juce::String();
+    const juce::String texteMaster = masterMesure ? chefmix::utf8(", master à ") + virgule(master, 1) + " dB" : juce::String();
     if ((std::abs(d) <= TOLERANCE_DB && depassement <= TOLERANCE_DB) || tour >= TOURS_MAX)
     {
         niveauMesure = masterMesure ? master : std::numeric_limits<double>::quiet_NaN();

@@ -142,6 +142,15 @@ struct VolumesAuBanc
         return chef.etatAffiche.phase != phase;
     }
 
+    // Starts a round and plays until its first move or its end; true when it moved.
+    bool premierTour(void (ChefMix::*demarrer)(), ChefMix::Phase phase)
+    {
+        (chef.*demarrer)();
+        for (double t = 0.0; t < 10000.0 && chef.etatAffiche.phase == phase && chef.tour == 0; t += 50.0)
+            jouer(50.0);
+        return chef.tour == 1;
+    }
+
     // The volumes the conductor sent one sibling, in order.
     std::vector<float> volumes(const PisteAuBanc& p) const
     {

@@ -29,14 +29,7 @@ struct Equilibre : VolumesAuBanc
         p.volume0 = volume0;
         return piste(nom, f, p);
     }
-    // Plays until the first correction or the end of the round.
-    bool premierTour()
-    {
-        chef.demarrerEquilibre();
-        for (double t = 0.0; t < 10000.0 && chef.etatAffiche.phase == Phase::Equilibre && chef.tour == 0; t += 50.0)
-            jouer(50.0);
-        return chef.tour == 1;
-    }
+    bool premierTour() { return VolumesAuBanc::premierTour(&ChefMix::demarrerEquilibre, Phase::Equilibre); }
 };
 } // namespace
 
