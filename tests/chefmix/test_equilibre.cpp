@@ -3,13 +3,15 @@
 // decides.
 
 #include "NomDuCas.h"
+#include "SessionEcoute.h"
 #include "VolumesAuBanc.h"
+
+#include "mixauto/Proposition.h"
 
 #include <gtest/gtest.h>
 
 using namespace essai;
 using Phase = ChefMix::Phase;
-using freres::utf8;
 
 namespace
 {
@@ -207,3 +209,146 @@ INSTANTIATE_TEST_SUITE_P(
                     CasKick { "Muet", -80.0, false, 8000.0, 8400.0,
                               "Équilibre non vérifié : ton kick ne joue pas sur ce passage." }),
     NomDuCas {});
+
+namespace
+{
+// A band as a studio session holds it: every track with its volume-and-EQ
+// sibling, a glue compressor and a clipper on the master. No hats track:
+// the studio's snare alone has more top than the hats group's aim.
+struct Groupe : SessionEcoute
+{
+    std::vector<studio::Frere*> nuvorels;
+    studio::Frere* kick = nullptr;
+
+    Groupe() : SessionEcoute(studio::Studio::Options { 1000.0, 50.0, 10.0, 7u })
+    {
+        const struct
+        {
+            const char* nom;
+            studio::Instrument instrument;
+            double db;
+        } pistes[] = { { "Kick", studio::Instrument::Kick, -6.0 },       { "Snare", studio::Instrument::CaisseClaire, -8.0 },
+                       { "Bass", studio::Instrument::Basse, -6.0 },
+                       { "Lead Vocal", studio::Instrument::Voix, -4.0 }, { "Gtr", studio::Instrument::Guitare, -10.0 },
+                       { "Pad", studio::Instrument::Nappe, -14.0 } };
+        for (const auto& p : pistes)
+            nuvorels.push_back(&s.ajouterFrere(cat::NUVOREL, s.ajouterPiste(p.nom, p.instrument, p.db).id));
+        kick = nuvorels[0];
+        s.ajouterFrere(cat::GLORVIN, 0);
+        s.ajouterFrere(cat::CRESTOK, 0);
+        s.brancherCompagnon();
+        s.avancer(100.0);
+    }
+};
+
+// The groups' levels against the kick from a set of sibling readings, as
+// the balance round sums them.
+std::array<double, 6> niveauxDesGroupes(const ChefMix& chef, const std::map<int, std::vector<juce::var>>& lectures)
+{
+    std::array<double, 6> somme {};
+    for (const auto& [piste, numero] : chef.associations)
+    {
+        const auto trouve = lectures.find(numero);
+        if (trouve == lectures.end() || trouve->second.empty())
+            continue;
+        const auto f = chef.famillesProposees[(std::size_t) piste];
+        std::array<double, 6> e {};
+        double p = 0.0, total = 0.0;
+        for (const auto& m : trouve->second)
+        {
+            tirvane::Mesures mesure;
+            mesure.valide = mesure.bandesValides = true;
+            mesure.lufs = m[cat::CLE_LUFS];
+            for (int k = 0; k < 6; ++k)
+                mesure.bandes[k] = m[cat::CLE_BANDES][k];
+            p += std::pow(10.0, tirvane::mixauto::niveauRms(mesure) / 10.0) / (double) trouve->second.size();
+        }
+        const auto& dernier = trouve->second.back()[cat::CLE_BANDES];
+        for (int k = 0; k < 6; ++k)
+            total += e[(std::size_t) k] = std::pow(10.0, (double) dernier[k] / 10.0);
+        const bool batterie = f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Batterie || f == Famille::Charley;
+        if (batterie)
+        {
+            somme[0] += p * (e[0] + e[1]) / total;
+            if (f != Famille::Kick)
+            {
+                somme[1] += p * (e[2] + e[3] + e[4]) / total;
+                somme[2] += p * e[5] / total;
+            }
+        }
+        else
+            somme[f == Famille::Basse || f == Famille::Sub ? 3 : f == Famille::Voix || f == Famille::Choeurs ? 4 : 5] += p;
+    }
+    std::array<double, 6> niveau {};
+    for (std::size_t g = 1; g < 6; ++g)
+        niveau[g] = somme[g] > 0.0 ? 10.0 * std::log10(somme[g] / somme[0]) : std::nan("");
+    return niveau;
+}
+} // namespace
+
+// The loops close on the studio's siblings: the balance ends with each
+// group within 1 dB of its aim, the kick's peak lands within 1 dB of its
+// mark, and cancelling brings every map and fader back.
+TEST(EquilibreAuStudio, LesBouclesSeFermentEtAnnulerRendTout)
+{
+    Groupe g;
+    auto& s = g.s;
+    auto& chef = g.chef();
+    const auto avant = g.table();
+
+    chef.lancer();
+    ASSERT_TRUE(g.jusquAuRepos());
+    ASSERT_EQ(g.etat().phase, Phase::PropositionPrete) << g.etat().texteEtat;
+    chef.ecouterApres();
+
+    // The readings of the balance round's last decision: taken once its
+    // settling time has passed, by round.
+    std::map<int, std::map<int, std::vector<juce::var>>> lectures;
+    std::map<const studio::Frere*, double> secondesLues;
+    int dernierTour = -1;
+    const bool fini = s.avancerJusqua(
+        [&] {
+            if (chef.etatAffiche.phase == Phase::Equilibre)
+            {
+                dernierTour = chef.tour;
+                if (s.horloge.maintenantMs() - chef.debutEtape >= 3300.0)
+                    for (auto* f : g.nuvorels)
+                    {
+                        const auto& m = f->derniereMesure;
+                        if (! m.isObject() || (double) m[cat::CLE_SECONDES] == secondesLues[f])
+                            continue;
+                        secondesLues[f] = m[cat::CLE_SECONDES];
+                        lectures[chef.tour][s.numeroDe(*f)].push_back(m.clone());
+                    }
+            }
+            return g.auRepos();
+        },
+        300000.0);
+    ASSERT_TRUE(fini);
+    ASSERT_EQ(g.etat().phase, Phase::Fini) << g.etat().texteEtat;
+    const auto& journal = g.etat().journal;
+    SCOPED_TRACE(journal.joinIntoString("\n"));
+
+    // The round ended with every group that a track carries near its aim
+    // (the snare's top alone makes the hats group here: no track moves it).
+    ASSERT_GE(dernierTour, 1);
+    const auto niveaux = niveauxDesGroupes(chef, lectures[dernierTour]);
+    for (std::size_t k = 1; k < 6; ++k)
+        if (k != 2)
+            EXPECT_NEAR(niveaux[k], tirvane::mixauto::CIBLES_EQUILIBRE[k - 1], 1.0) << "groupe " << k;
+
+    // The kick's peak at its sibling, over a few bars.
+    double crete = -200.0;
+    for (int k = 0; k < 80; ++k)
+    {
+        s.pas();
+        if (g.kick->derniereMesure.isObject())
+            crete = std::max(crete, (double) g.kick->derniereMesure[cat::CLE_CRETE]);
+    }
+    EXPECT_NEAR(crete, chef.creteKick, 1.0);
+
+    chef.annuler();
+    ASSERT_TRUE(g.jusquAuRepos());
+    EXPECT_EQ(g.etat().phase, Phase::Repos);
+    EXPECT_EQ(g.table(), avant) << ecarts(avant, g.table());
+}
