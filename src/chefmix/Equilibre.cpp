@@ -6,6 +6,7 @@
 #include "reseau/Catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -40,7 +41,7 @@ std::optional<std::array<double, 6>> sixNombres(const juce::var& v)
     for (int k = 0; k < 6; ++k)
     {
         const auto& x = (*liste)[k];
-        if (! (x.isInt() || x.isInt64() || x.isDouble()))
+        if (! chefmix::estUnNombre(x))
             return std::nullopt;
         b[(std::size_t) k] = x;
     }

@@ -28,11 +28,6 @@ constexpr double ABSENT = -1000.0, MESURE = -500.0;
 constexpr double MOUVEMENT_MAX_DB = 12.0, TOLERANCE_DB = 1.0, DEPASSEMENT_DB = 0.5;
 const char* const SOUS_LE_KICK = "sous le kick";
 
-bool nombre(const juce::var& v)
-{
-    return v.isInt() || v.isInt64() || v.isDouble();
-}
-
 double plusHaut(const std::vector<double>& v, double sinon)
 {
     return v.empty() ? sinon : *std::max_element(v.begin(), v.end());
@@ -74,7 +69,7 @@ void ChefMix::pasNiveau(double maintenant)
             if (instance.numero != s.id)
                 continue;
             const auto* m = chefmix::nouvelleMesure(instance, s.secondes);
-            if (m == nullptr || ! nombre(m->getProperty(cat::CLE_CRETE, {})))
+            if (m == nullptr || ! chefmix::estUnNombre(m->getProperty(cat::CLE_CRETE, {})))
                 continue;
             s.secondes = m->getProperty(cat::CLE_SECONDES, {});
             s.cretes.push_back(m->getProperty(cat::CLE_CRETE, {}));
@@ -88,7 +83,7 @@ void ChefMix::pasNiveau(double maintenant)
         {
             entreeColleLueA = instance.dernierMessageA;
             const juce::var entree = m.getProperty(cat::CLE_ENTREE, {});
-            if (nombre(entree) && (double) entree > ENTREE_MIN_DB)
+            if (chefmix::estUnNombre(entree) && (double) entree > ENTREE_MIN_DB)
                 echantillons.push_back(entree);
         }
     }

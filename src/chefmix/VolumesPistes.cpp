@@ -17,11 +17,6 @@ constexpr double VOLUME_MIN = -48.0, VOLUME_MAX = 12.0;
 // Below this a track is taken as silent on the passage played.
 constexpr double LUFS_AUDIBLE = -70.0;
 
-bool nombre(const juce::var& v)
-{
-    return v.isInt() || v.isInt64() || v.isDouble();
-}
-
 ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& raison)
 {
     auto& lignes = chef.etatAffiche.lignes;
@@ -45,6 +40,11 @@ ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& ra
 namespace chefmix
 {
 
+bool estUnNombre(const juce::var& v)
+{
+    return v.isInt() || v.isInt64() || v.isDouble();
+}
+
 bool releve(ChefMix& chef, double maintenant, double reposMs)
 {
     if (maintenant - chef.dernierReleve < RELEVE_MS)
@@ -60,7 +60,7 @@ const juce::var* nouvelleMesure(const tirvane::reseau::Instance& instance, doubl
         return nullptr;
     const juce::var lufs = m.getProperty(cat::CLE_LUFS, {});
     const juce::var s = m.getProperty(cat::CLE_SECONDES, {});
-    if (! nombre(lufs) || ! ((double) lufs >= LUFS_AUDIBLE) || ! nombre(s) || ! std::isfinite((double) s)
+    if (! estUnNombre(lufs) || ! ((double) lufs >= LUFS_AUDIBLE) || ! estUnNombre(s) || ! std::isfinite((double) s)
         || (double) s == secondes)
         return nullptr;
     return &m;

@@ -9,6 +9,9 @@
 namespace chefmix
 {
 
+// A peer's number: an int, an int64 or a double.
+bool estUnNombre(const juce::var& v);
+
 // A round's step polls every 350 ms once `reposMs` have passed since the
 // round began; true when this tick polls.
 bool releve(ChefMix& chef, double maintenant, double reposMs);

@@ -246,3 +246,21 @@ TEST(NiveauAuBanc, LesParametresDeLaColleNeSontPasUneMesure)
     ASSERT_TRUE(n.jouerTantQue(Phase::Niveau, 2000.0));
     EXPECT_DOUBLE_EQ(n.chef.niveauMesure, -7.0);
 }
+
+// A sibling whose volume was never published was not saved: it is not
+// moved (cancel could not bring it back), nor shown as moved, and the end
+// of the run counts it.
+TEST(NiveauAuBanc, UnVolumePasSauveNeBougePas)
+{
+    Niveau n;
+    auto& kick = n.trace("Kick", Famille::Kick, -20.0);
+    auto& caisse = n.trace("Snare", Famille::CaisseClaire, -30.0);
+    auto& avant = n.chef.instantaneAvant;
+    avant.erase(std::remove_if(avant.begin(), avant.end(), [&](const ChefMix::Valeur& v) { return v.numero == caisse.numero; }),
+                avant.end());
+    ASSERT_TRUE(n.premierTour());
+    EXPECT_EQ(n.volumes(kick), (std::vector<float> { 8.0f }));
+    EXPECT_TRUE(n.volumes(caisse).empty());
+    EXPECT_EQ(n.ligne(caisse), nullptr);
+    EXPECT_EQ(n.chef.valeursNonSauvees, 1);
+}
