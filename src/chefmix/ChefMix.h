@@ -440,6 +440,8 @@ public:
     std::vector<SuiviLumbrel> suiviLumbrels, suiviSibraks;
     std::vector<SuiviEquilibre> suiviEquilibres;
     std::vector<SuiviNiveau> suiviNiveaux;
+    // Level round: the glue compressor's dernierMessageA of the last "entree" taken.
+    double entreeColleLueA = 0.0;
     std::vector<tirvane::mixauto::Famille> famillesProposees;
     float entreeMaxCrestok = 24.0f;
     double dernierReleve = 0.0;

@@ -1,10 +1,163 @@
 #include "chefmix/ChefMix.h"
+#include "chefmix/Proposition.h"
+#include "chefmix/VolumesPistes.h"
 
-// Not written yet: the round passes straight on.
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+// The level round: every track sibling moves by one common amount that puts
+// the kick's peak at its mark (without a kick, the master's input at its
+// ceiling, which the kick may not push past either), and a track whose peak
+// would still stand above the kick's comes down to it. The glue compressor's
+// input level found on the way is left for the glue round.
+
+namespace cat = tirvane::reseau::catalogue;
+
+namespace
+{
+constexpr double REPOS_MS = 1200.0, DECISION_MAX_MS = 8000.0;
+constexpr std::size_t ECHANTILLONS = 6;
+constexpr int TOURS_MAX = 4;
+constexpr double ENTREE_MIN_DB = -50.0;
+// A level never measured, and what counts as measured.
+constexpr double ABSENT = -1000.0, MESURE = -500.0;
+constexpr double MOUVEMENT_MAX_DB = 12.0, TOLERANCE_DB = 1.0, DEPASSEMENT_DB = 0.5;
+const char* const SOUS_LE_KICK = "sous le kick";
+
+double plusHaut(const std::vector<double>& v, double sinon)
+{
+    return v.empty() ? sinon : *std::max_element(v.begin(), v.end());
+}
+} // namespace
 
 void ChefMix::demarrerNiveau()
 {
-    demarrerMultibande();
+    arretLecture = 0.0;
+    suiviNiveaux.clear();
+    for (const auto& [piste, id] : associations)
+    {
+        SuiviNiveau s;
+        s.piste = piste;
+        s.id = id;
+        s.estKick = piste >= 0 && (std::size_t) piste < famillesProposees.size()
+                    && famillesProposees[(std::size_t) piste] == tirvane::mixauto::Famille::Kick;
+        suiviNiveaux.push_back(s);
+    }
+    etatAffiche.phase = Phase::Niveau;
+    etatAffiche.texteEtat = chefmix::utf8("Je cale le kick à ") + virgule(creteKick, 0) + chefmix::utf8(" dB et les pistes autour…");
+    tour = 0;
+    echantillons.clear();
+    niveauMesure = std::numeric_limits<double>::quiet_NaN();
+    dernierReleve = debutEtape = hote.horloge().maintenantMs();
+    signaler();
 }
 
-void ChefMix::pasNiveau(double) {}
+void ChefMix::pasNiveau(double maintenant)
+{
+    if (! chefmix::releve(*this, maintenant, REPOS_MS))
+        return;
+
+    const auto liste = reseau.instances();
+    for (const auto& instance : liste)
+    {
+        for (auto& s : suiviNiveaux)
+        {
+            if (instance.numero != s.id)
+                continue;
+            const auto* m = chefmix::nouvelleMesure(instance, s.secondes);
+            if (m == nullptr || ! chefmix::estUnNombre(m->getProperty(cat::CLE_CRETE, {})))
+                continue;
+            s.secondes = m->getProperty(cat::CLE_SECONDES, {});
+            s.cretes.push_back(m->getProperty(cat::CLE_CRETE, {}));
+        }
+        // Stamped by its last measurement, not by its last message: the
+        // parameters it publishes after each change would make an old
+        // measurement look new.
+        const auto& m = instance.dernierMessage;
+        if (idGlorvin > 0 && instance.numero == idGlorvin && instance.dernierMessageA != entreeColleLueA
+            && tirvane::reseau::typeDe(m) == cat::MESURES && m.hasProperty(cat::CLE_ENTREE))
+        {
+            entreeColleLueA = instance.dernierMessageA;
+            const juce::var entree = m.getProperty(cat::CLE_ENTREE, {});
+            if (chefmix::estUnNombre(entree) && (double) entree > ENTREE_MIN_DB)
+                echantillons.push_back(entree);
+        }
+    }
+
+    const bool pret = std::all_of(suiviNiveaux.begin(), suiviNiveaux.end(),
+                                  [](const SuiviNiveau& s) { return ! s.estKick || s.cretes.size() >= ECHANTILLONS; })
+                      && (idGlorvin <= 0 || echantillons.size() >= ECHANTILLONS);
+    if (! pret && maintenant - debutEtape < DECISION_MAX_MS)
+        return;
+
+    double kick = ABSENT;
+    bool avecKick = false;
+    for (const auto& s : suiviNiveaux)
+        if (s.estKick)
+        {
+            avecKick = true;
+            kick = std::max(kick, plusHaut(s.cretes, ABSENT));
+        }
+    const double master = plusHaut(echantillons, ABSENT);
+    const bool kickMesure = kick > MESURE, masterMesure = master > MESURE;
+    if (! kickMesure && ! masterMesure)
+    {
+        etatAffiche.journal.add(chefmix::utf8("Rien n'a pu être mesuré (")
+                                + chefmix::utf8(avecKick ? "ton kick ne joue pas sur ce passage"
+                                                         : "pas de kick avec Nuvorel, et Glorvin ne donne rien")
+                                + chefmix::utf8(") : niveaux laissés comme prévu."));
+        demarrerMultibande();
+        return;
+    }
+
+    double d = kickMesure ? creteKick - kick : plafondMaster - master;
+    if (masterMesure && master + d > plafondMaster)
+        d = plafondMaster - master;
+    d = std::clamp(d, -MOUVEMENT_MAX_DB, MOUVEMENT_MAX_DB);
+
+    std::map<int, double> ramener;
+    double depassement = 0.0;
+    for (const auto& s : suiviNiveaux)
+    {
+        if (s.estKick || s.cretes.empty())
+            continue;
+        const double p = plusHaut(s.cretes, ABSENT) + d;
+        if (p > creteKick + DEPASSEMENT_DB)
+        {
+            ramener[s.id] = creteKick - p;
+            depassement = std::max(depassement, p - creteKick);
+        }
+    }
+
+    const juce::String texteKick = kickMesure ? virgule(kick, 1) : juce::String("?");
+    const juce::String texteMaster = masterMesure ? chefmix::utf8(", master à ") + virgule(master, 1) + " dB" : juce::String();
+    if ((std::abs(d) <= TOLERANCE_DB && depassement <= TOLERANCE_DB) || tour >= TOURS_MAX)
+    {
+        niveauMesure = masterMesure ? master : std::numeric_limits<double>::quiet_NaN();
+        etatAffiche.journal.add(chefmix::utf8("Niveaux mesurés : ")
+                                + (kickMesure ? chefmix::utf8("kick à ") + texteKick + " dB" : chefmix::utf8("pas de kick mesuré"))
+                                + (masterMesure ? texteMaster + chefmix::utf8(" avant traitement") : juce::String()) + ".");
+        demarrerMultibande();
+        return;
+    }
+
+    const juce::String raison = chefmix::utf8("le niveau d'ensemble (le kick à ") + virgule(creteKick, 0) + " dB)";
+    for (auto& s : suiviNiveaux)
+    {
+        const auto extra = ramener.find(s.id);
+        auto* l = chefmix::deplacerVolume(*this, s.piste, s.id, d + (extra != ramener.end() ? extra->second : 0.0), raison);
+        if (l != nullptr && extra != ramener.end() && ! l->raison.contains(SOUS_LE_KICK))
+            l->raison += chefmix::utf8(" · crête ramenée sous le kick");
+        s.cretes.clear();
+    }
+    echantillons.clear();
+    ++tour;
+    debutEtape = maintenant;
+    etatAffiche.texteEtat = chefmix::utf8("Kick à ") + texteKick + " dB" + texteMaster + chefmix::utf8(" : je règle (tour ")
+                            + juce::String(tour) + chefmix::utf8(")…");
+    signaler();
+}

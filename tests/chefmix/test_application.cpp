@@ -179,12 +179,13 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     EXPECT_EQ(lignes[2].valeurApres, 880);
     EXPECT_DOUBLE_EQ(lignes[2].apres, -2.0);
     EXPECT_TRUE(chef.fadersBouges);
+    jusquALaComparaison();
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
     EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule."));
-    EXPECT_EQ(chef.etatAffiche.journal[chef.etatAffiche.journal.size() - 1],
-              utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
-                   "la remettre."));
+    EXPECT_TRUE(chef.etatAffiche.journal.contains(
+        utf8("1 réglage de la proposition pas envoyé : sa valeur d'avant n'était pas publiée, je n'aurais pas pu "
+             "la remettre.")));
 }
 
 TEST_F(Appliquer, LApresNeTientQueCeQuiAEteEnvoye)

@@ -295,14 +295,17 @@ Mesureur::Releve Mesureur::clore()
     Releve r;
     puissances[(std::size_t) indice] = puissanceK;
     tailles[(std::size_t) indice] = nombre;
-    indice = (indice + 1) % PERIODES_LUFS;
+    // The last 3 s of audio, however long the periods were (the studio's
+    // steps stretch them): a reading 3 s after a change holds only the new level.
     double p = 0.0;
     std::int64_t n = 0;
-    for (std::size_t i = 0; i < puissances.size(); ++i)
+    for (int k = 0; k < PERIODES_LUFS && (double) n < 3.0 * FREQUENCE; ++k)
     {
+        const auto i = (std::size_t) ((indice - k + PERIODES_LUFS) % PERIODES_LUFS);
         p += puissances[i];
         n += tailles[i];
     }
+    indice = (indice + 1) % PERIODES_LUFS;
     r.lufs = n > 0 ? -0.691 + 10.0 * std::log10(std::max(1e-20, p / (double) n)) : -200.0;
 
     double total = 0.0;

@@ -1,0 +1,85 @@
+#include "chefmix/VolumesPistes.h"
+#include "chefmix/Proposition.h"
+
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cat = tirvane::reseau::catalogue;
+
+namespace
+{
+constexpr double RELEVE_MS = 350.0;
+// The sibling's volume range.
+constexpr double VOLUME_MIN = -48.0, VOLUME_MAX = 12.0;
+// Below this a track is taken as silent on the passage played.
+constexpr double LUFS_AUDIBLE = -70.0;
+
+ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& raison)
+{
+    auto& lignes = chef.etatAffiche.lignes;
+    for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
+        if (l->idNuvorel == id)
+            return *l;
+
+    ChefMix::Ligne l;
+    const juce::var entree = chefmix::entreePiste(chef.pistesCompagnon, piste);
+    l.piste = (int) entree.getProperty(cat::CLE_PISTE, 0);
+    l.nom = entree.getProperty(cat::CLE_NOM, {}).toString();
+    l.plugin = cat::NUVOREL;
+    l.idNuvorel = id;
+    l.avant = l.apres = chef.brut(id, "volume", 0.0f);
+    l.raison = raison;
+    const auto avant = std::find_if(lignes.begin(), lignes.end(), [](const ChefMix::Ligne& x) { return x.piste < 0; });
+    return *lignes.insert(avant, l);
+}
+} // namespace
+
+namespace chefmix
+{
+
+bool estUnNombre(const juce::var& v)
+{
+    return v.isInt() || v.isInt64() || v.isDouble();
+}
+
+bool releve(ChefMix& chef, double maintenant, double reposMs)
+{
+    if (maintenant - chef.dernierReleve < RELEVE_MS)
+        return false;
+    chef.dernierReleve = maintenant;
+    return maintenant - chef.debutEtape >= reposMs;
+}
+
+const juce::var* nouvelleMesure(const tirvane::reseau::Instance& instance, double secondes)
+{
+    const juce::var& m = instance.dernierMessage;
+    if (! m.isObject() || tirvane::reseau::typeDe(m) != cat::MESURES)
+        return nullptr;
+    const juce::var lufs = m.getProperty(cat::CLE_LUFS, {});
+    const juce::var s = m.getProperty(cat::CLE_SECONDES, {});
+    if (! estUnNombre(lufs) || ! ((double) lufs >= LUFS_AUDIBLE) || ! estUnNombre(s) || ! std::isfinite((double) s)
+        || (double) s == secondes)
+        return nullptr;
+    return &m;
+}
+
+ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison)
+{
+    if (! ChefMix::tient(chef.instantaneAvant, id, "volume"))
+    {
+        // Counted among the values that could not be sent.
+        chef.reglerApplication(id, "volume", 0.0f);
+        return nullptr;
+    }
+    auto& l = ligneDe(chef, piste, id, raison);
+    const double nouveau = std::clamp(l.apres + ecart, VOLUME_MIN, VOLUME_MAX);
+    l.gain += nouveau - l.apres;
+    l.apres = nouveau;
+    chef.reglerApplication(id, "volume", (float) nouveau);
+    return &l;
+}
+
+} // namespace chefmix

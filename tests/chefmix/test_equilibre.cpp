@@ -1,0 +1,354 @@
+// The balance round on the bench: the group sums against the kick, the
+// corrections and their limits, the rows that carry them, and when a round
+// decides.
+
+#include "NomDuCas.h"
+#include "SessionEcoute.h"
+#include "VolumesAuBanc.h"
+
+#include "mixauto/Proposition.h"
+
+#include <gtest/gtest.h>
+
+using namespace essai;
+using Phase = ChefMix::Phase;
+
+namespace
+{
+struct Equilibre : VolumesAuBanc
+{
+    PisteAuBanc& kick()
+    {
+        PisteAuBanc p;
+        p.lufs0 = -20.0; // at zone 0 only: its unweighted level is −15,309 dB
+        return piste("Kick", Famille::Kick, p);
+    }
+    PisteAuBanc& autre(const char* nom, Famille f, double lufs, int zoneUnique, double volume0 = 0.0)
+    {
+        PisteAuBanc p;
+        p.lufs0 = lufs;
+        p.bandes = zone(zoneUnique);
+        p.volume0 = volume0;
+        return piste(nom, f, p);
+    }
+    bool premierTour() { return VolumesAuBanc::premierTour(&ChefMix::demarrerEquilibre, Phase::Equilibre); }
+};
+} // namespace
+
+TEST(EquilibreAuBanc, UnTourCorrigeLesGroupesDansLeursLimitesPuisLeTourTroisRendCompte)
+{
+    Equilibre e;
+    auto& kick = e.kick();
+    auto& charley = e.autre("Hats", Famille::Charley, -52.0, 5, 10.0); // 30 dB under the kick, volume near the top
+    auto& basse = e.autre("Bass", Famille::Basse, -19.5, 0);            // within 1 dB of its aim
+    auto& voix = e.autre("Lead Vox", Famille::Voix, -19.0, 2, -2.0);     // 5 dB under the kick: 1,8 dB too loud
+    auto& nappe = e.autre("Pad", Famille::Accords, 30.0, 2, -45.0);      // 1 dB over the kick, volume near the floor
+    // The vocal already has its row; a plug-in row closes the table.
+    ChefMix::Ligne rangee;
+    rangee.piste = 103;
+    rangee.nom = "Lead Vox";
+    rangee.plugin = "Nuvorel";
+    rangee.idNuvorel = voix.numero;
+    rangee.raison = "voix devant";
+    rangee.gain = rangee.apres = -2.0;
+    ChefMix::Ligne porte;
+    porte.piste = -1;
+    porte.plugin = "Gatrel";
+    e.chef.etatAffiche.lignes = { rangee, porte };
+
+    ASSERT_TRUE(e.premierTour());
+    EXPECT_EQ(e.chef.etatAffiche.texteEtat,
+              utf8("Équilibre mesuré (caisse claire −225,2, charleys −30,0, basse 0,5, voix −5,0, musique 1,0) : je corrige (tour 1)…"));
+    // 0.8 of each error, at most 6 dB, the volume kept within −48..12.
+    EXPECT_TRUE(e.volumes(kick).empty());
+    EXPECT_TRUE(e.volumes(basse).empty());
+    EXPECT_EQ(e.volumes(voix), (std::vector<float> { -3.44f }));
+    EXPECT_EQ(e.volumes(charley), (std::vector<float> { 12.0f }));
+    EXPECT_EQ(e.volumes(nappe), (std::vector<float> { -48.0f }));
+
+    // The vocal's own row moves; the others get one each, before the plug-in rows.
+    const auto& lignes = e.chef.etatAffiche.lignes;
+    ASSERT_EQ(lignes.size(), 4u);
+    EXPECT_EQ(lignes[0].raison, "voix devant");
+    EXPECT_NEAR(lignes[0].apres, -3.44, 1e-9);
+    EXPECT_NEAR(lignes[0].gain, -3.44, 1e-9);
+    const struct
+    {
+        const char* nom;
+        int piste;
+        double avant, gain, apres;
+    } attendues[] = { { "Hats", 101, 10.0, 2.0, 12.0 }, { "Pad", 104, -45.0, -3.0, -48.0 } };
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        const auto& l = lignes[k + 1];
+        SCOPED_TRACE(attendues[k].nom);
+        EXPECT_EQ(l.nom, attendues[k].nom);
+        EXPECT_EQ(l.piste, attendues[k].piste);
+        EXPECT_EQ(l.plugin, "Nuvorel");
+        EXPECT_EQ(l.raison, utf8("l'équilibre mesuré avec les compresseurs"));
+        EXPECT_DOUBLE_EQ(l.avant, attendues[k].avant);
+        EXPECT_DOUBLE_EQ(l.gain, attendues[k].gain);
+        EXPECT_DOUBLE_EQ(l.apres, attendues[k].apres);
+    }
+    EXPECT_EQ(lignes[3].plugin, "Gatrel");
+
+    // The hats and the pad stay held at their stops: three correcting
+    // rounds, then the report, and a gain that only counts what moved.
+    ASSERT_TRUE(e.jouerTantQue(Phase::Equilibre, 30000.0));
+    EXPECT_EQ(e.volumes(charley), (std::vector<float> { 12.0f, 12.0f, 12.0f }));
+    EXPECT_DOUBLE_EQ(e.ligne(charley)->gain, 2.0);
+    EXPECT_DOUBLE_EQ(e.ligne(nappe)->gain, -3.0);
+    EXPECT_EQ(e.volumes(voix).size(), 1u); // within 1 dB after the first move
+    EXPECT_TRUE(e.journalDit("Équilibre mesuré avec les compresseurs (dB du kick) : caisse claire −223,2, "
+                             "charleys −28,0, basse 0,5, voix −6,4, musique −2,0."))
+        << e.chef.etatAffiche.journal.joinIntoString("|");
+    EXPECT_EQ(e.chef.etatAffiche.phase, Phase::Niveau);
+}
+
+namespace
+{
+struct CasCaisse
+{
+    const char* nom;
+    int zoneCaisse;
+    std::vector<float> volumeCaisse;
+};
+
+class CaisseClaire : public testing::TestWithParam<CasCaisse>
+{
+};
+} // namespace
+
+// The snare as loud as the kick: its low zones count as kick, not as snare.
+TEST_P(CaisseClaire, SesGravesComptentCommeKick)
+{
+    Equilibre e;
+    auto& kick = e.kick();
+    auto& caisse = e.autre("Snare", Famille::CaisseClaire, -20.0, GetParam().zoneCaisse);
+    ASSERT_TRUE(e.premierTour());
+    EXPECT_TRUE(e.volumes(kick).empty());
+    EXPECT_EQ(e.volumes(caisse), GetParam().volumeCaisse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, CaisseClaire,
+                         testing::Values(CasCaisse { "GravesFortes", 0, { 6.0f } }, // no snare left: the most it may move
+                                         CasCaisse { "Mediums", 3, { -4.48f } }),   // 4,5 dB under the kick
+                         NomDuCas {});
+
+// The top of the hats alone makes a snare sum: shown, but with no snare
+// track to move it does not hold the round open.
+TEST(EquilibreAuBanc, UnGroupeQuAucunePisteNePorteNeRelanceRien)
+{
+    Equilibre e;
+    e.kick();
+    PisteAuBanc h;
+    h.lufs0 = -31.5; // 19,7 dB under the kick: 3,9 dB too soft
+    h.bandes = { -30.0, -30.0, -20.0, -20.0, -20.0, 0.0 };
+    auto& charley = e.piste("Hats", Famille::Charley, h);
+    const double debut = e.banc.maintenant();
+    e.chef.demarrerEquilibre();
+    ASSERT_TRUE(e.jouerTantQue(Phase::Equilibre, 30000.0));
+    EXPECT_EQ(e.volumes(charley).size(), 1u);
+    EXPECT_LT(e.banc.maintenant() - debut, 2 * 5000.0); // two rounds: one move, one check
+    EXPECT_TRUE(e.chef.etatAffiche.journal[0].contains(utf8("caisse claire −")));
+}
+
+TEST(EquilibreAuBanc, UnKickSeulNeDonneAucunGroupe)
+{
+    Equilibre e;
+    auto& kick = e.kick();
+    e.chef.demarrerEquilibre();
+    ASSERT_TRUE(e.jouerTantQue(Phase::Equilibre, 9000.0));
+    EXPECT_TRUE(e.journalDit("Équilibre mesuré avec les compresseurs (dB du kick) : ."));
+    EXPECT_TRUE(e.volumes(kick).empty());
+}
+
+namespace
+{
+struct CasKick
+{
+    const char* nom;
+    double lufsKick;
+    bool fige;
+    double decisionMin, decisionMax; // ms after the start
+    const char* ligne;
+};
+
+class QuandLeTourDecide : public testing::TestWithParam<CasKick>
+{
+};
+} // namespace
+
+// A round decides once the kick gave four new measurements, else after 8 s.
+TEST_P(QuandLeTourDecide, SelonLesMesuresNouvellesDuKick)
+{
+    const auto& cas = GetParam();
+    Equilibre e;
+    PisteAuBanc k;
+    k.lufs0 = cas.lufsKick;
+    k.fige = cas.fige;
+    e.piste("Kick", Famille::Kick, k);
+    auto& basse = e.autre("Bass", Famille::Basse, -20.0, 0);
+    const double debut = e.banc.maintenant();
+    e.chef.demarrerEquilibre();
+    ASSERT_TRUE(e.jouerTantQue(Phase::Equilibre, 12000.0));
+    const double duree = e.banc.maintenant() - debut;
+    EXPECT_GE(duree, cas.decisionMin);
+    EXPECT_LE(duree, cas.decisionMax);
+    EXPECT_TRUE(e.journalDit(cas.ligne)) << e.chef.etatAffiche.journal.joinIntoString("|");
+    EXPECT_TRUE(e.volumes(basse).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kicks, QuandLeTourDecide,
+    testing::Values(CasKick { "QuiJoue", -20.0, false, 3300.0 + 3 * 350.0, 5000.0,
+                              "Équilibre mesuré avec les compresseurs (dB du kick) : basse 0,0." },
+                    // The same measurement read again is one sample, not four.
+                    CasKick { "QuiRepeteSaMesure", -20.0, true, 8000.0, 8400.0,
+                              "Équilibre mesuré avec les compresseurs (dB du kick) : basse 0,0." },
+                    CasKick { "Muet", -80.0, false, 8000.0, 8400.0,
+                              "Équilibre non vérifié : ton kick ne joue pas sur ce passage." }),
+    NomDuCas {});
+
+namespace
+{
+// A band as a studio session holds it: every track with its volume-and-EQ
+// sibling, a glue compressor and a clipper on the master. No hats track:
+// the studio's snare alone has more top than the hats group's aim.
+struct Groupe : SessionEcoute
+{
+    std::vector<studio::Frere*> nuvorels;
+    studio::Frere* kick = nullptr;
+
+    Groupe() : SessionEcoute(studio::Studio::Options { 1000.0, 50.0, 10.0, 7u })
+    {
+        const struct
+        {
+            const char* nom;
+            studio::Instrument instrument;
+            double db;
+        } pistes[] = { { "Kick", studio::Instrument::Kick, -6.0 },       { "Snare", studio::Instrument::CaisseClaire, -8.0 },
+                       { "Bass", studio::Instrument::Basse, -6.0 },
+                       { "Lead Vocal", studio::Instrument::Voix, -4.0 }, { "Gtr", studio::Instrument::Guitare, -10.0 },
+                       { "Pad", studio::Instrument::Nappe, -14.0 } };
+        for (const auto& p : pistes)
+            nuvorels.push_back(&s.ajouterFrere(cat::NUVOREL, s.ajouterPiste(p.nom, p.instrument, p.db).id));
+        kick = nuvorels[0];
+        s.ajouterFrere(cat::GLORVIN, 0);
+        s.ajouterFrere(cat::CRESTOK, 0);
+        s.brancherCompagnon();
+        s.avancer(100.0);
+    }
+};
+
+// The groups' levels against the kick from a set of sibling readings, as
+// the balance round sums them.
+std::array<double, 6> niveauxDesGroupes(const ChefMix& chef, const std::map<int, std::vector<juce::var>>& lectures)
+{
+    std::array<double, 6> somme {};
+    for (const auto& [piste, numero] : chef.associations)
+    {
+        const auto trouve = lectures.find(numero);
+        if (trouve == lectures.end() || trouve->second.empty())
+            continue;
+        const auto f = chef.famillesProposees[(std::size_t) piste];
+        std::array<double, 6> e {};
+        double p = 0.0, total = 0.0;
+        for (const auto& m : trouve->second)
+        {
+            tirvane::Mesures mesure;
+            mesure.valide = mesure.bandesValides = true;
+            mesure.lufs = m[cat::CLE_LUFS];
+            for (int k = 0; k < 6; ++k)
+                mesure.bandes[k] = m[cat::CLE_BANDES][k];
+            p += std::pow(10.0, tirvane::mixauto::niveauRms(mesure) / 10.0) / (double) trouve->second.size();
+        }
+        const auto& dernier = trouve->second.back()[cat::CLE_BANDES];
+        for (int k = 0; k < 6; ++k)
+            total += e[(std::size_t) k] = std::pow(10.0, (double) dernier[k] / 10.0);
+        const bool batterie = f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Batterie || f == Famille::Charley;
+        if (batterie)
+        {
+            somme[0] += p * (e[0] + e[1]) / total;
+            if (f != Famille::Kick)
+            {
+                somme[1] += p * (e[2] + e[3] + e[4]) / total;
+                somme[2] += p * e[5] / total;
+            }
+        }
+        else
+            somme[f == Famille::Basse || f == Famille::Sub ? 3 : f == Famille::Voix || f == Famille::Choeurs ? 4 : 5] += p;
+    }
+    std::array<double, 6> niveau {};
+    for (std::size_t g = 1; g < 6; ++g)
+        niveau[g] = somme[g] > 0.0 ? 10.0 * std::log10(somme[g] / somme[0]) : std::nan("");
+    return niveau;
+}
+} // namespace
+
+// The loops close on the studio's siblings: the balance ends with each
+// group within 1 dB of its aim, the kick's peak lands within 1 dB of its
+// mark, and cancelling brings every map and fader back.
+TEST(EquilibreAuStudio, LesBouclesSeFermentEtAnnulerRendTout)
+{
+    Groupe g;
+    auto& s = g.s;
+    auto& chef = g.chef();
+    const auto avant = g.table();
+
+    chef.lancer();
+    ASSERT_TRUE(g.jusquAuRepos());
+    ASSERT_EQ(g.etat().phase, Phase::PropositionPrete) << g.etat().texteEtat;
+    chef.ecouterApres();
+
+    // The readings of the balance round's last decision: taken once its
+    // settling time has passed, by round.
+    std::map<int, std::map<int, std::vector<juce::var>>> lectures;
+    std::map<const studio::Frere*, double> secondesLues;
+    int dernierTour = -1;
+    const bool fini = s.avancerJusqua(
+        [&] {
+            if (chef.etatAffiche.phase == Phase::Equilibre)
+            {
+                dernierTour = chef.tour;
+                if (s.horloge.maintenantMs() - chef.debutEtape >= 3300.0)
+                    for (auto* f : g.nuvorels)
+                    {
+                        const auto& m = f->derniereMesure;
+                        if (! m.isObject() || (double) m[cat::CLE_SECONDES] == secondesLues[f])
+                            continue;
+                        secondesLues[f] = m[cat::CLE_SECONDES];
+                        lectures[chef.tour][s.numeroDe(*f)].push_back(m.clone());
+                    }
+            }
+            return g.auRepos();
+        },
+        300000.0);
+    ASSERT_TRUE(fini);
+    ASSERT_EQ(g.etat().phase, Phase::Fini) << g.etat().texteEtat;
+    const auto& journal = g.etat().journal;
+    SCOPED_TRACE(journal.joinIntoString("\n"));
+
+    // The round ended with every group that a track carries near its aim
+    // (the snare's top alone makes the hats group here: no track moves it).
+    ASSERT_GE(dernierTour, 1);
+    const auto niveaux = niveauxDesGroupes(chef, lectures[dernierTour]);
+    for (std::size_t k = 1; k < 6; ++k)
+        if (k != 2)
+            EXPECT_NEAR(niveaux[k], tirvane::mixauto::CIBLES_EQUILIBRE[k - 1], 1.0) << "groupe " << k;
+
+    // The kick's peak at its sibling, over a few bars.
+    double crete = -200.0;
+    for (int k = 0; k < 80; ++k)
+    {
+        s.pas();
+        if (g.kick->derniereMesure.isObject())
+            crete = std::max(crete, (double) g.kick->derniereMesure[cat::CLE_CRETE]);
+    }
+    EXPECT_NEAR(crete, chef.creteKick, 1.0);
+
+    chef.annuler();
+    ASSERT_TRUE(g.jusquAuRepos());
+    EXPECT_EQ(g.etat().phase, Phase::Repos);
+    EXPECT_EQ(g.table(), avant) << ecarts(avant, g.table());
+}
