@@ -94,9 +94,14 @@ TEST(PropositionReelle, SoloParSoloPuisLaProposition)
         EXPECT_LT(solo.lufs, chef.mesureMix.lufs) << id;
     }
     m.requete(objet({ { cat::CLE_TYPE, cat::SOLOS_OFF } }), cat::SOLOS_OFF_FAIT);
-    // The kick's solo is its low end; the hats' their top.
+    // The kick's solo is its low end; the hats' their top; the snare's its body and its wires, whose top
+    // stays well under a hi-hat's (a snare as bright as the hats would leave them nothing in the balance).
     EXPECT_GT(std::max(chef.mesuresPistes[0].bandes[0], chef.mesuresPistes[0].bandes[1]), -6.0);
     EXPECT_GT(std::max(chef.mesuresPistes[2].bandes[4], chef.mesuresPistes[2].bandes[5]), -6.0);
+    const double* caisse = chef.mesuresPistes[1].bandes;
+    EXPECT_GT(caisse[2], -3.0);
+    EXPECT_LT(caisse[5], caisse[4]);
+    EXPECT_LT(caisse[5], -12.0);
 
     chef.calculer();
     const auto& etat = chef.etatAffiche;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tirvane;
 using namespace tirvane::mixauto;
 using namespace essai;
@@ -133,6 +135,51 @@ TEST(Solveur, LeGroupeBatterieCoupleSesCanaux)
     }
     EXPECT_NEAR(10.0 * std::log10(s[1] / s[0]), CIBLES_EQUILIBRE[0], 0.01);
     EXPECT_NEAR(10.0 * std::log10(s[2] / s[0]), CIBLES_EQUILIBRE[1], 0.01);
+}
+
+TEST(Solveur, LeHautDeLaCaisseClaireCompteDansLeCanalDuCharley)
+{
+    // Two hi-hat tracks against a snare whose top is bright (white-noise wires) or dark (wires that fade
+    // above the presence zone). The hats channel holds every drum track's top: the quoted distance moves
+    // by 2 dB between the two, but a bright snare nearly fills the learned target alone and the hats
+    // group is cut far beyond that distance to make up the rest; nothing else limits the hats.
+    const Zones kick = { -5.4, -1.7, -16.1, -36.8, -40, -40 };
+    const Zones charley = { -40, -40, -40, -24.0, -10.1, -0.5 };
+    struct Cas
+    {
+        const char* nom;
+        Zones caisse;
+        double distance, coupeMin, coupeMax;
+    };
+    const Cas cas[] = {
+        { "brillante", { -21.7, -15.0, -2.3, -13.5, -9.6, -6.7 }, -13.0, -30.0, -20.0 },
+        { "sombre", { -20.7, -13.9, -1.2, -12.5, -10.1, -15.1 }, -15.0, -3.0, 0.0 },
+    };
+    for (const Cas& c : cas)
+    {
+        const std::vector<Piste> pistes = {
+            avecNuvorel(piste("Kick", Famille::Kick, -16.5, -4.3, kick)),
+            avecNuvorel(piste("Snare", Famille::CaisseClaire, -22.0, -6.8, c.caisse)),
+            avecNuvorel(piste("Hats", Famille::Charley, -29.0, -12.5, charley)),
+            avecNuvorel(piste("Perc", Famille::Charley, -30.8, -14.8, charley)),
+        };
+        const Equilibre e(pistes, 2, 0);
+        EXPECT_NEAR(e.t.rel[Famille::Charley], c.distance, 0.5) << c.nom;
+        EXPECT_EQ(e.t.gain[2], e.t.gain[3]) << c.nom;
+        EXPECT_GT(e.t.gain[2], c.coupeMin) << c.nom;
+        EXPECT_LT(e.t.gain[2], c.coupeMax) << c.nom;
+
+        // With the master plug-ins' peak targets, the hats row is that cut plus the common gain, and
+        // its text quotes the whole top's distance, with no peak note.
+        const Proposition p = proposer(pistes, mesure(-10.0, -0.6), 2, 0, -6.0, -12.0);
+        const auto hats = std::find_if(p.reglagesPistes.begin(), p.reglagesPistes.end(),
+                                       [](const Reglage& r) { return r.piste == 2; });
+        ASSERT_NE(hats, p.reglagesPistes.end()) << c.nom;
+        EXPECT_NEAR(hats->gain, e.t.gain[2] + p.decalage, 0.25) << c.nom;
+        EXPECT_EQ(hats->raison.rfind("charleston / percussions (2 pistes ensemble) à -1", 0), 0u) << hats->raison;
+        EXPECT_NE(hats->raison.find("dans les mix pros appris -16"), std::string::npos) << hats->raison;
+        EXPECT_EQ(hats->raison.find("crête"), std::string::npos) << hats->raison;
+    }
 }
 
 TEST(Solveur, SansKickLaTableDuStyleDevine)

@@ -116,7 +116,11 @@ float caisse(std::int64_t k, std::uint32_t g)
     const auto [t, battement] = dans(k, BATTEMENT);
     if (battement % 2 == 0)
         return 0.0f; // beats 2 and 4 only
-    return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * bruit(g, k);
+    // The wires' noise, averaged over 4 samples: a snare's rattle lives in the
+    // presence zone and fades above it, where white noise would put most of
+    // its energy and make the snare as bright as a hi-hat.
+    const float fils = 0.25f * (bruit(g, k) + bruit(g, k - 1) + bruit(g, k - 2) + bruit(g, k - 3));
+    return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * fils;
 }
 
 float charley(std::int64_t k, std::uint32_t g)
