@@ -179,7 +179,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     EXPECT_EQ(lignes[2].valeurApres, 880);
     EXPECT_DOUBLE_EQ(lignes[2].apres, -2.0);
     EXPECT_TRUE(chef.fadersBouges);
-    jusquALaComparaison();
+    finirLesTours();
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
     EXPECT_TRUE(chef.etatAffiche.propositionEnPlace);
     EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule."));

@@ -106,6 +106,9 @@ struct RondeCompression : testing::Test
 
     // Runs the round until it ends (at most a minute), every sibling
     // reporting every 100 ms.
+    // The rounds after this one, to the end of the application.
+    void auBout() { banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 120000.0); }
+
     void jusquALaFin()
     {
         for (int k = 0; k < 1200 && chef.etatAffiche.phase == Phase::Compression; ++k)
@@ -188,7 +191,8 @@ TEST_P(ScenariosCompression, SeuilsEnvoyesParTourEtFin)
 
     EXPECT_EQ(freres::envois(banc, n), cas.envois);
     EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"), utf8(cas.journal.c_str()));
-    // The stubs of the later rounds pass on to the end of the application.
+    // The later rounds, with nothing more measured here, run out on their own.
+    auBout();
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
     EXPECT_EQ(chef.valeursNonSauvees, 0);
 
@@ -205,7 +209,8 @@ TEST_P(ScenariosCompression, SeuilsEnvoyesParTourEtFin)
         EXPECT_EQ(apres->valeur, valeur) << id;
         if (cas.quoi == Quoi::Piste)
         {
-            EXPECT_EQ(id == "compSeuil" ? chef.etatAffiche.lignes[0].compSeuil : chef.etatAffiche.lignes[0].compGain, valeur);
+            if (id == "compSeuil" || id == "compGain")
+                EXPECT_EQ(id == "compSeuil" ? chef.etatAffiche.lignes[0].compSeuil : chef.etatAffiche.lignes[0].compGain, valeur);
             continue;
         }
         for (const auto& v : chef.appliques)
@@ -296,8 +301,10 @@ TEST_F(RondeCompression, RienASuivreOuRienDeSauvePasseAussitot)
     chef.demarrerCompression();
     EXPECT_TRUE(chef.suiviComps.empty());
     EXPECT_TRUE(chef.suiviLumbrels.empty());
-    EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini); // the later rounds are passed over too
+    EXPECT_NE(chef.etatAffiche.phase, Phase::Compression);
     EXPECT_TRUE(chef.etatAffiche.journal.isEmpty());
+    auBout();
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
     EXPECT_EQ(freres::envois(banc, incomplet), "");
     EXPECT_EQ(freres::envois(banc, jamaisPublie), "");
     EXPECT_EQ(chef.valeursNonSauvees, 0);

@@ -197,8 +197,8 @@ TEST_F(Multibande, AnnulerRemetChaqueIdQueLeFrereAChoisi)
     repondreResultat(master, objet({ { "gain2", 1.5 }, { "profondeur", 40.0 } }), "Doux");
     repondreResultat(bus, objet({ { "profondeur", 25.0 } }), "Doux");
     banc.tick();
-    // No glue, no clipper: the volume round measures, then the run ends.
-    ASSERT_TRUE(banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 4000.0));
+    // No glue, no clipper: the volume round measures, then the verification ends the run.
+    ASSERT_TRUE(banc.tickerJusqua([&] { return chef.etatAffiche.phase == Phase::Fini; }, 120000.0));
     banc.reseau.oublierEnvois();
 
     chef.annuler();

@@ -232,18 +232,6 @@ TEST_F(Verification, UnReglageJamaisSauveNEstPasPrisPourUnChangement)
 
 namespace
 {
-// The width sibling's band setter belongs to the colour round; on a branch
-// where it is still a stub that sends nothing, the width rounds cannot run.
-bool largeurBranchee()
-{
-    studio::Banc banc;
-    const auto ids = chefmix::ids::liste(chefmix::ids::SPANVEL);
-    const int spanvel = freres::brancher(banc, cat::SPANVEL, "Stereo Out", publies(ids, 0.0));
-    banc.chef->idSpanvel = spanvel;
-    banc.chef->sauver(banc.chef->instantaneAvant, spanvel, ids);
-    return banc.chef->reglerLargeur(1, 50.0f, 0.0f);
-}
-
 struct CasLargeur
 {
     const char* nom;
@@ -263,15 +251,13 @@ const CasLargeur CAS_LARGEUR[] = {
     { "BasseEnMono", 0.6, -6.0, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, "elargir1=0 mono1=100" },
 };
 
-struct Largeur : Verification, testing::WithParamInterface<CasLargeur>
+struct LargeurVerifiee : Verification, testing::WithParamInterface<CasLargeur>
 {
 };
 } // namespace
 
-TEST_P(Largeur, UnTour)
+TEST_P(LargeurVerifiee, UnTour)
 {
-    if (! largeurBranchee())
-        GTEST_SKIP() << "reglerLargeur is still the stub here: runs once the colour and width round is merged";
     const auto& cas = GetParam();
     chef.idCrestok = chef.idNuvorelMaster = 0;
     banc.hote.publication.direct.correlation = cas.correlation;
@@ -284,7 +270,7 @@ TEST_P(Largeur, UnTour)
     EXPECT_FALSE(fini());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, Largeur, testing::ValuesIn(CAS_LARGEUR), NomDuCas());
+INSTANTIATE_TEST_SUITE_P(Cas, LargeurVerifiee, testing::ValuesIn(CAS_LARGEUR), NomDuCas());
 
 namespace
 {
