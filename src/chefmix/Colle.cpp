@@ -62,6 +62,9 @@ void ChefMix::demarrerColle()
     echantillons.clear();
     dernierReleve = debutEtape = maintenant;
     colleVueA = maintenant;
+    // Announced like every other round's start, so the page never shows the
+    // previous round's phase and text meanwhile.
+    signaler();
 }
 
 void ChefMix::pasColle(double maintenant)
