@@ -9,6 +9,7 @@
 // user refreshes at once. Sliders exist only for the rows that can be shown.
 
 #include "chefmix/ChefMix.h"
+#include "panneau/Dessin.h"
 #include "reseau/Chef.h"
 #include "vue/Apparence.h"
 
@@ -43,12 +44,14 @@ public:
     static constexpr int REGLAGES_MAX = 64;
     static constexpr int HAUTEUR_REGLAGE = 44;
     static constexpr int PERIODE_MS = 125;
+    static constexpr float RAYON_CARTE = 12.0f;
 
     PanneauMixAuto(tirvane::reseau::Chef& serveur, ChefMix& chefMix, ReglagesMix reglages);
     ~PanneauMixAuto() override;
     void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     // The full refresh; does nothing while the panel is not visible.
     void rafraichir();
@@ -93,12 +96,19 @@ public:
     // Every button, in declaration order.
     std::vector<Pilule*> boutons();
 
-    void dessinerProposition(juce::Graphics& g);
+    void dessinerProposition(panneau::Pinceau& g);
 
 private:
     bool aRafraichir = true;
     int ticsSansRafraichir = 0;
     int capaciteReglages = 0; // the slider rows there was room for at the last build
+    // The page as last painted, and the recording of what it shows.
+    juce::Image calque;
+    juce::uint64 empreinteCalque = 0;
+    std::vector<panneau::Pinceau::Trace> tracesCalque;
+    // The recording of the page when a repaint was last asked for.
+    juce::uint64 empreinteDemandee = 0;
+    std::vector<panneau::Pinceau::Trace> tracesDemandees;
 
     void timerCallback() override { tic(); }
     void construireReglages(const juce::var& parametres);
@@ -108,9 +118,13 @@ private:
     void clic(const std::function<void()>& action);
     bool occupe() const { return chefMix.etatAffiche.attenteReponse; }
 
-    void dessinerCompagnon(juce::Graphics& g);
-    void dessinerPlugins(juce::Graphics& g);
-    void dessinerReglages(juce::Graphics& g);
+    // Everything the page draws, through `g`; paint runs it into `calque`
+    // only where the recording of the same calls changed.
+    void peindre(panneau::Pinceau& g);
+    panneau::Pinceau relever(float echelle);
+    void dessinerCompagnon(panneau::Pinceau& g);
+    void dessinerPlugins(panneau::Pinceau& g);
+    void dessinerReglages(panneau::Pinceau& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PanneauMixAuto)
 };
