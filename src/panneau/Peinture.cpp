@@ -27,6 +27,11 @@ void PanneauMixAuto::paint(juce::Graphics& g)
         juce::RectangleList<int> zones;
         const bool partiel = ! neuf && panneau::Pinceau::differences(tracesCalque, releve.traces(), zones)
                              && ! zones.isEmpty();
+        if (partiel)
+            // A path is cut at the right edge of the clip's bounds with its
+            // last column a shade short: that edge must be the page's, as
+            // when the whole page is drawn.
+            zones.add({ getWidth() - 1, zones.getBounds().getY(), 1, 1 });
         if (neuf)
             calque = juce::Image(juce::Image::RGB, w, h, false);
         juce::Graphics gc(calque);

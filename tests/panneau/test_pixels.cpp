@@ -1,5 +1,6 @@
 // The page rendered offscreen and read back: the companion's status dot, the
-// selected row, the listening progress bar and the proposal table.
+// selected row, the listening progress bar and the proposal table; the kept
+// picture after a change.
 
 #include "Panneau.h"
 #include "pairs/FrereScripte.h"
@@ -106,4 +107,93 @@ TEST_F(PageMixAuto, EchecEnRougeEtNoticeDApplication)
     EXPECT_GT(pixels::compter(img, notice, C::texte3, CARTE), 20) << "the application notice";
     EXPECT_TRUE(p.boutonArreter.isVisible());
     chef.etatAffiche = {};
+}
+
+namespace
+{
+int pixelsDifferents(const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+    return n;
+}
+
+struct Changement
+{
+    const char* nom;
+    std::function<void(ChefMix::Etat&)> avant, apres;
+};
+
+void lignes(ChefMix::Etat& e, Phase phase, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        ChefMix::Ligne l;
+        l.piste = i;
+        l.nom = "Piste " + juce::String(i);
+        l.plugin = "fader";
+        l.gain = 1.5;
+        l.raison = "Plus haut";
+        e.lignes.push_back(l);
+    }
+    e.phase = phase;
+    e.texteEtat = quendril::utf8("Proposition prête, écoute-la avant de la garder ou de l'oublier.");
+}
+} // namespace
+
+// The page keeps its picture between paints and redraws only the calls that
+// changed: after each change it must be exactly the picture drawn from nothing.
+TEST_F(PageMixAuto, LImageGardeeEstCelleDessineeDeRien)
+{
+    auto& p = *panneau;
+    auto& chef = *banc.processeur.chefMix;
+    const auto deRien = [&] {
+        p.setVisible(false); // a hidden page lets its picture go
+        p.setVisible(true);
+        return image();
+    };
+    const Changement changements[] = {
+        { "la barre avance", [](auto& e) { e.phase = Phase::EcoutePiste; e.progression = 0.3f; },
+          [](auto& e) { e.progression = 0.7f; } },
+        { "une hausse devient une baisse", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.lignes[1].gain = -3.0; e.lignes[1].apres = -3.0; } },
+        { "le statut raccourcit", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.texteEtat = "Fini."; } },
+        { "l'échec passe en rouge", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.echoue = true; } },
+        { "des notes apparaissent", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.journal.add("Deux voix en concurrence."); } },
+        { "une ligne de moins", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.lignes.pop_back(); } },
+    };
+    for (const auto& c : changements)
+    {
+        SCOPED_TRACE(c.nom);
+        chef.etatAffiche = {};
+        c.avant(chef.etatAffiche);
+        p.vueProposition = true;
+        p.rafraichir();
+        const auto initiale = image();
+        c.apres(chef.etatAffiche);
+        p.rafraichir();
+        const auto gardee = image();
+        EXPECT_GT(pixelsDifferents(initiale, gardee), 0) << "the change shows";
+        EXPECT_EQ(pixelsDifferents(gardee, deRien()), 0);
+    }
+    chef.etatAffiche = {};
+
+    // A sibling renamed over the network: its row and the settings card's title.
+    p.vueProposition = false;
+    pairs::FrereScripte frere("Nuvorel", "Kick", { { "g", "Gain", 0.0, 1.0, 0.5, 0 } });
+    ASSERT_TRUE(frere.connecter(port()));
+    ASSERT_TRUE(essai::attendreQue([&] { return p.zonesPlugins.size() == 1; }));
+    p.rafraichir();
+    const auto initiale = image();
+    ASSERT_TRUE(frere.envoyerPiste("Caisse claire"));
+    ASSERT_TRUE(essai::attendreQue([&] { return p.instances.size() == 1 && p.instances[0].piste == "Caisse claire"; }));
+    const auto gardee = image();
+    EXPECT_GT(pixelsDifferents(initiale, gardee), 0);
+    EXPECT_EQ(pixelsDifferents(gardee, deRien()), 0);
 }
