@@ -3,8 +3,7 @@
 // siblings of 40 parameters each, in the plug-ins view and during a proposal
 // of 30 rows, each as it stands and changed before every refresh (a new track
 // name, a new row value). Target < 4 ms. Also, for information, the first
-// paint after the page was hidden, which draws every call anew into a new
-// picture, as after a resize. Then the refreshes per second while the 64
+// paint after a resize, which draws every call anew into a new picture. Then the refreshes per second while the 64
 // siblings send measurements ten times a second: at most the page timer's rate.
 // The machine may be shared: each figure is the best of several passes.
 // A missed target prints "HORS OBJECTIF" and exits 2; a phase that measured
@@ -151,17 +150,18 @@ int main(int argc, char** argv)
         std::function<void()> preparer;
         bool objectif = true;
     };
-    // A hidden page lets its picture go: the next paint draws every call, as after a resize.
-    const auto oublier = [&panneau] {
-        panneau.setVisible(false);
-        panneau.setVisible(true);
+    // One pixel narrower and back: the timed paint draws a new picture of the page's size.
+    const auto retailler = [&panneau] {
+        panneau.setSize(panneau.getWidth() - 1, panneau.getHeight());
+        panneau.createComponentSnapshot(panneau.getLocalBounds(), true, 1.0f);
+        panneau.setSize(panneau.getWidth() + 1, panneau.getHeight());
     };
     const Vue vues[] = { { "vue des plugins", false, {} },
                          { "vue des plugins changée", false, renommer },
-                         { "vue des plugins redessinée", false, oublier, false },
+                         { "vue des plugins retaillée", false, retailler, false },
                          { "proposition de 30 lignes", true, {} },
                          { "proposition changée", true, changerLigne },
-                         { "proposition redessinée", true, oublier, false } };
+                         { "proposition retaillée", true, retailler, false } };
     for (const auto& vue : vues)
     {
         p.chefMix->etatAffiche = {};

@@ -118,17 +118,6 @@ void PanneauMixAuto::rafraichir()
     tracesDemandees = releve.traces();
 }
 
-void PanneauMixAuto::visibilityChanged()
-{
-    if (isVisible())
-        return;
-    // A full-page picture is large; a hidden page keeps none.
-    calque = {};
-    tracesCalque.clear();
-    empreinteDemandee = 0;
-    tracesDemandees.clear();
-}
-
 void PanneauMixAuto::construireReglages(const juce::var& parametres)
 {
     // Only the rows the card can show get a slider: a peer publishing

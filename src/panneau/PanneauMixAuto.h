@@ -51,7 +51,6 @@ public:
     void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
     void resized() override;
-    void visibilityChanged() override;
 
     // The full refresh; does nothing while the panel is not visible.
     void rafraichir();

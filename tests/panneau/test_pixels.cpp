@@ -149,9 +149,11 @@ TEST_F(PageMixAuto, LImageGardeeEstCelleDessineeDeRien)
 {
     auto& p = *panneau;
     auto& chef = *banc.processeur.chefMix;
+    // A picture of another size is drawn whole: one there and back is drawn from nothing.
     const auto deRien = [&] {
-        p.setVisible(false); // a hidden page lets its picture go
-        p.setVisible(true);
+        p.setSize(p.getWidth() + 1, p.getHeight());
+        image();
+        p.setSize(p.getWidth() - 1, p.getHeight());
         return image();
     };
     const Changement changements[] = {
