@@ -88,6 +88,9 @@ public:
     ReglagesMix reglages;
     // Full refreshes done, for the tests and the benchmark.
     int rafraichissements = 0;
+    // Paints done and the bounds of the last one's clip, for the tests.
+    int peintures = 0;
+    juce::Rectangle<int> zonePeinte;
 
     // The slider rows the right card has room for, at most REGLAGES_MAX.
     int reglagesVisibles() const;

@@ -16,6 +16,8 @@ constexpr int HAUTEUR_LIGNE_MIN = 46;
 
 void PanneauMixAuto::paint(juce::Graphics& g)
 {
+    ++peintures;
+    zonePeinte = g.getClipBounds();
     const float echelle = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = juce::roundToInt((float) getWidth() * echelle), h = juce::roundToInt((float) getHeight() * echelle);
     if (w <= 0 || h <= 0)

@@ -199,3 +199,37 @@ TEST_F(PageMixAuto, LImageGardeeEstCelleDessineeDeRien)
     EXPECT_GT(pixelsDifferents(initiale, gardee), 0);
     EXPECT_EQ(pixelsDifferents(gardee, deRien()), 0);
 }
+
+// In the window: a refresh that changes nothing paints nothing, a changed row
+// paints about that row, a new view the whole page.
+TEST_F(PageMixAuto, UnRafraichissementNeRepeintQueCeQuiChange)
+{
+    auto& p = *panneau;
+    auto& chef = *banc.processeur.chefMix;
+    chef.etatAffiche = {};
+    lignes(chef.etatAffiche, Phase::PropositionPrete, 4);
+    p.vueProposition = true;
+    p.rafraichir();
+    // The window paints from its own loop; a refresh's repaint shows as one more paint.
+    const auto repeinte = [&](int delaiMs) {
+        const int avant = p.peintures;
+        return essai::attendreQue([&] { return p.peintures > avant; }, delaiMs);
+    };
+    // Showing the window paints it once or twice, late when the machine is busy.
+    for (int i = 0; i < 8 && repeinte(i == 0 ? 2000 : 300); ++i)
+        ;
+
+    EXPECT_FALSE(repeinte(400)) << "nothing changed, while the page's and the window's timers ran";
+
+    chef.etatAffiche.lignes[2].gain = -4.0;
+    p.rafraichir();
+    ASSERT_TRUE(repeinte(2000));
+    EXPECT_LT(p.zonePeinte.getHeight(), 3 * 21) << "about one row: " << p.zonePeinte.toString();
+    EXPECT_TRUE(p.zoneContenu.contains(p.zonePeinte)) << p.zonePeinte.toString();
+
+    p.vueProposition = false;
+    p.rafraichir();
+    ASSERT_TRUE(repeinte(2000));
+    EXPECT_EQ(p.zonePeinte, p.getLocalBounds());
+    chef.etatAffiche = {};
+}
