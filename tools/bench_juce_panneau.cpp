@@ -3,7 +3,7 @@
 // siblings of 40 parameters each, in the plug-ins view and during a proposal
 // of 30 rows, each as it stands and changed before every refresh (a new track
 // name, a new row value). Target < 4 ms. Also, for information, the first
-// paint after a resize, which draws every call anew into a new picture. Then the refreshes per second while the 64
+// paint after the window was resized by a pixel, which draws every call anew. Then the refreshes per second while the 64
 // siblings send measurements ten times a second: at most the page timer's rate.
 // The machine may be shared: each figure is the best of several passes.
 // A missed target prints "HORS OBJECTIF" and exits 2; a phase that measured
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
         std::function<void()> preparer;
         bool objectif = true;
     };
-    // One pixel narrower and back: the timed paint draws a new picture of the page's size.
+    // One pixel narrower and back: the timed paint draws the whole page anew.
     const auto retailler = [&panneau] {
         panneau.setSize(panneau.getWidth() - 1, panneau.getHeight());
         panneau.createComponentSnapshot(panneau.getLocalBounds(), true, 1.0f);

@@ -105,7 +105,8 @@ private:
     int ticsSansRafraichir = 0;
     int capaciteReglages = 0; // the slider rows there was room for at the last build
     // The page as last painted, and the recording of what it shows.
-    juce::Image calque;
+    juce::Image calque, reserveCalque; // the picture is a part of its reserve
+    static constexpr int MARGE_CALQUE = 64;
     juce::uint64 empreinteCalque = 0;
     std::vector<panneau::Pinceau::Trace> tracesCalque;
     // The recording of the page when a repaint was last asked for.
@@ -124,6 +125,7 @@ private:
     // only where the recording of the same calls changed.
     void peindre(panneau::Pinceau& g);
     panneau::Pinceau relever(float echelle);
+    juce::Image pourCalque(int w, int h);
     void dessinerCompagnon(panneau::Pinceau& g);
     void dessinerPlugins(panneau::Pinceau& g);
     void dessinerReglages(panneau::Pinceau& g);

@@ -35,7 +35,7 @@ void PanneauMixAuto::paint(juce::Graphics& g)
             // when the whole page is drawn.
             zones.add({ getWidth() - 1, zones.getBounds().getY(), 1, 1 });
         if (neuf)
-            calque = juce::Image(juce::Image::RGB, w, h, false);
+            calque = pourCalque(w, h);
         juce::Graphics gc(calque);
         gc.addTransform(juce::AffineTransform::scale(echelle));
         if (partiel)
@@ -46,6 +46,17 @@ void PanneauMixAuto::paint(juce::Graphics& g)
         tracesCalque = releve.traces();
     }
     g.drawImageTransformed(calque, juce::AffineTransform::scale(1.0f / echelle));
+}
+
+juce::Image PanneauMixAuto::pourCalque(int w, int h)
+{
+    // A window dragged bigger or smaller by a few pixels keeps its memory:
+    // a new page-sized image costs about as much as drawing the page.
+    const auto aire = [](const juce::Image& i) { return (double) i.getWidth() * (double) i.getHeight(); };
+    if (! reserveCalque.isValid() || reserveCalque.getWidth() < w || reserveCalque.getHeight() < h
+        || aire(reserveCalque) > 2.0 * (double) w * (double) h)
+        reserveCalque = juce::Image(juce::Image::RGB, w + MARGE_CALQUE, h + MARGE_CALQUE, false);
+    return reserveCalque.getClippedImage({ 0, 0, w, h });
 }
 
 panneau::Pinceau PanneauMixAuto::relever(float echelle)
