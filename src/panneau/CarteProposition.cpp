@@ -16,7 +16,7 @@ void rangee(panneau::Pinceau& g, juce::Rectangle<int> r, const ChefMix::Ligne& l
     if (l.piste >= 0)
     {
         g.ligne(panneau::texteNiveau(l.avant) + utf8(" → ") + panneau::texteNiveau(l.apres) + " dB", r.removeFromLeft(140),
-              C::texte2, mono(11.5f, false));
+                C::texte2, mono(11.5f, false));
         const auto gain = panneau::texteGain(l.gain);
         const auto couleur = gain == "EQ" ? C::texte3 : (l.gain < 0 ? C::warn : C::ok);
         g.ligne(gain, r.removeFromLeft(50), couleur, mono(12.0f, true), juce::Justification::centredRight);
@@ -47,7 +47,7 @@ void PanneauMixAuto::dessinerProposition(panneau::Pinceau& g)
     }
     else
         g.ligne(panneau::resume(etat, reglages.styleMix.load(), reglages.cibleLufs.load()), seconde, C::texte3,
-              police(12.5f, false));
+                police(12.5f, false));
 
     zone.removeFromTop(8);
     const auto statut = etat.texteEtat.isNotEmpty()
@@ -66,19 +66,17 @@ void PanneauMixAuto::dessinerProposition(panneau::Pinceau& g)
         g.arrondi(piste.withWidth(juce::jmin(piste.getWidth(), juce::jmax(10.0f, (float) W * etat.progression))), 5.0f,
                   quendril::degradeAccent(piste.getTopLeft(), piste.getBottomRight()));
         zone.removeFromTop(10);
-        g.ajuste(
-               utf8("Tirvane Mix met chaque piste en solo, Quendril l'écoute ~3 s (Glorvin et Crestok au repos le temps de "
-                    "l'écoute, tes Resquin déjà réglés ; Pitrov, Hushven et Gatrel écoutent leur piste). Ne touche pas à "
-                    "ton logiciel pendant ce temps."),
-               zone.removeFromTop(34), C::texte3, police(12.0f, false), 2);
+        g.ajuste(utf8("Tirvane Mix met chaque piste en solo, Quendril l'écoute ~3 s (Glorvin et Crestok au repos le temps de "
+                      "l'écoute, tes Resquin déjà réglés ; Pitrov, Hushven et Gatrel écoutent leur piste). Ne touche pas à "
+                      "ton logiciel pendant ce temps."),
+                 zone.removeFromTop(34), C::texte3, police(12.0f, false), 2);
         return;
     }
     if (p >= Phase::EcouteApres && p <= Phase::Verification)
     {
-        g.ajuste(
-               utf8("Quendril règle tes plugins en écoutant le résultat (le niveau qui arrive au master, Splinor, la colle "
-                    "de Glorvin, puis le volume final de Crestok) : une demi-minute, laisse la lecture tourner."),
-               zone.removeFromTop(34), C::texte3, police(12.0f, false), 2);
+        g.ajuste(utf8("Quendril règle tes plugins en écoutant le résultat (le niveau qui arrive au master, Splinor, la colle "
+                      "de Glorvin, puis le volume final de Crestok) : une demi-minute, laisse la lecture tourner."),
+                 zone.removeFromTop(34), C::texte3, police(12.0f, false), 2);
         zone.removeFromTop(4);
     }
 
@@ -102,6 +100,6 @@ void PanneauMixAuto::dessinerProposition(panneau::Pinceau& g)
     {
         notes.removeFromTop(4);
         g.ajuste(etat.journal.joinIntoString(utf8("  ·  ")), notes, C::texte3, police(11.5f, false),
-               juce::jmax(1, notes.getHeight() / 15));
+                 juce::jmax(1, notes.getHeight() / 15));
     }
 }

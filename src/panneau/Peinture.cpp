@@ -29,10 +29,10 @@ void PanneauMixAuto::paint(juce::Graphics& g)
         juce::RectangleList<int> zones;
         const bool partiel = ! neuf && panneau::Pinceau::differences(tracesCalque, releve.traces(), zones)
                              && ! zones.isEmpty();
+        // A path is cut at the right edge of the clip's bounds with its last
+        // column a shade short: that edge must be the page's, as when the
+        // whole page is drawn.
         if (partiel)
-            // A path is cut at the right edge of the clip's bounds with its
-            // last column a shade short: that edge must be the page's, as
-            // when the whole page is drawn.
             zones.add({ getWidth() - 1, zones.getBounds().getY(), 1, 1 });
         if (neuf)
             calque = pourCalque(w, h);
@@ -87,15 +87,15 @@ void PanneauMixAuto::peindre(panneau::Pinceau& g)
     {
         dessinerProposition(g);
         g.ligne(utf8("Le kick est la référence. Le mix auto règle tes Nuvorel (volume + EQ), tes Resquin (résonances), la "
-                   "colle de Glorvin et le volume final de Crestok. Tes autres plugins restent comme tu les as réglés."),
-              zonePied, C::texte3, police(12.0f, false));
+                     "colle de Glorvin et le volume final de Crestok. Tes autres plugins restent comme tu les as réglés."),
+                zonePied, C::texte3, police(12.0f, false));
         return;
     }
     dessinerPlugins(g);
     dessinerReglages(g);
     g.ligne(utf8("Mix automatique : mets le cycle sur ton refrain ou ton drop, puis « Écouter et proposer » (Tirvane Mix doit "
-               "être lancé)."),
-          zonePied, C::texte3, police(12.0f, false));
+                 "être lancé)."),
+            zonePied, C::texte3, police(12.0f, false));
 }
 
 void PanneauMixAuto::dessinerCompagnon(panneau::Pinceau& g)
@@ -124,9 +124,9 @@ void PanneauMixAuto::dessinerPlugins(panneau::Pinceau& g)
     if (n == 0)
     {
         g.ajuste(utf8("Aucun pour l'instant. Pose Lumbrel, Resquin, Drovank, Spanvel, Warmund, Shivrel ou Crestok "
-                              "sur tes pistes : ils apparaissent ici. (Il faut leur nouvelle version, qui sait se "
-                              "brancher.)"),
-                        zone.removeFromTop(60), C::texte3, police(12.5f, false), 4);
+                      "sur tes pistes : ils apparaissent ici. (Il faut leur nouvelle version, qui sait se "
+                      "brancher.)"),
+                 zone.removeFromTop(60), C::texte3, police(12.5f, false), 4);
         return;
     }
     for (const auto& i : instances)
@@ -147,7 +147,7 @@ void PanneauMixAuto::dessinerPlugins(panneau::Pinceau& g)
         auto premiere = dedans.removeFromTop(19);
         g.ligne(i.plugin, premiere, C::texte, police(14.0f, true));
         g.ligne(i.piste.isEmpty() ? juce::String("(piste sans nom)") : i.piste, premiere.withTrimmedLeft(110),
-              quendril::cyan, police(12.5f, true));
+                quendril::cyan, police(12.5f, true));
         g.ligne(panneau::apercuParametres(i.parametres), dedans, C::texte3, police(11.5f, false));
     }
 }
@@ -165,8 +165,8 @@ void PanneauMixAuto::dessinerReglages(panneau::Pinceau& g)
                            : utf8("Réglages");
     g.ligne(titre, zone.removeFromTop(26), C::texte, police(15.0f, true));
     g.ligne(choisie != nullptr ? utf8("Tourne un curseur : le plugin bouge comme si tu tournais son bouton.")
-                             : utf8("Choisis un plugin dans la liste."),
-          zone.removeFromTop(22), C::texte3, police(12.0f, false));
+                               : utf8("Choisis un plugin dans la liste."),
+            zone.removeFromTop(22), C::texte3, police(12.0f, false));
     zone.removeFromTop(6);
     for (const auto& r : reglagesPlugin)
     {
