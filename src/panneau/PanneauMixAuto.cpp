@@ -131,7 +131,20 @@ void PanneauMixAuto::rafraichir()
         r.curseur->setVisible(! vueProposition);
     placerBoutons();
     mettreAJourReglages();
-    repaint();
+    // Peers talk far more often than the page changes: only what would look
+    // different is repainted (the sliders repaint themselves).
+    auto releve = relever(1.0f);
+    if (releve.empreinte() == empreinteDemandee)
+        return;
+    juce::RectangleList<int> zones;
+    if (! tracesDemandees.empty() && panneau::Pinceau::differences(tracesDemandees, releve.traces(), zones)
+        && ! zones.isEmpty())
+        for (const auto& zone : zones)
+            repaint(zone);
+    else
+        repaint();
+    empreinteDemandee = releve.empreinte();
+    tracesDemandees = releve.traces();
 }
 
 void PanneauMixAuto::construireReglages(const juce::var& parametres)

@@ -10,6 +10,7 @@
 
 #include "chefmix/ChefMix.h"
 #include "chefmix/Interfaces.h"
+#include "panneau/Dessin.h"
 #include "reseau/Chef.h"
 #include "vue/Apparence.h"
 
@@ -47,6 +48,7 @@ public:
     static constexpr int REGLAGES_MAX = 64;
     static constexpr int HAUTEUR_REGLAGE = 44;
     static constexpr int PERIODE_MS = 125;
+    static constexpr float RAYON_CARTE = 12.0f;
 
     // The page of the window: the processor's server lists the peers.
     PanneauMixAuto(tirvane::reseau::Chef& serveur, ChefMix& chefMix, ReglagesMix reglages);
@@ -104,6 +106,9 @@ public:
     ReglagesMix reglages;
     // Full refreshes done, for the tests and the benchmark.
     int rafraichissements = 0;
+    // Paints done and the bounds of the last one's clip, for the tests.
+    int peintures = 0;
+    juce::Rectangle<int> zonePeinte;
 
     // The slider rows the right card has room for, at most REGLAGES_MAX.
     int reglagesVisibles() const;
@@ -111,7 +116,7 @@ public:
     // Every button, in declaration order.
     std::vector<Pilule*> boutons();
 
-    void dessinerProposition(juce::Graphics& g);
+    void dessinerProposition(panneau::Pinceau& g);
 
 private:
     PanneauMixAuto(tirvane::reseau::Chef* serveur, std::unique_ptr<ReseauMix> reseauServeur, ReseauMix* registre,
@@ -120,6 +125,14 @@ private:
     bool aRafraichir = true;
     int ticsSansRafraichir = 0;
     int capaciteReglages = 0; // the slider rows there was room for at the last build
+    // The page as last painted, and the recording of what it shows.
+    juce::Image calque, reserveCalque; // the picture is a part of its reserve
+    static constexpr int MARGE_CALQUE = 64;
+    juce::uint64 empreinteCalque = 0;
+    std::vector<panneau::Pinceau::Trace> tracesCalque;
+    // The recording of the page when a repaint was last asked for.
+    juce::uint64 empreinteDemandee = 0;
+    std::vector<panneau::Pinceau::Trace> tracesDemandees;
 
     void timerCallback() override { tic(); }
     void construireReglages(const juce::var& parametres);
@@ -129,9 +142,14 @@ private:
     void clic(const std::function<void()>& action);
     bool occupe() const { return chefMix.etatAffiche.attenteReponse; }
 
-    void dessinerCompagnon(juce::Graphics& g);
-    void dessinerPlugins(juce::Graphics& g);
-    void dessinerReglages(juce::Graphics& g);
+    // Everything the page draws, through `g`; paint runs it into `calque`
+    // only where the recording of the same calls changed.
+    void peindre(panneau::Pinceau& g);
+    panneau::Pinceau relever(float echelle);
+    juce::Image pourCalque(int w, int h);
+    void dessinerCompagnon(panneau::Pinceau& g);
+    void dessinerPlugins(panneau::Pinceau& g);
+    void dessinerReglages(panneau::Pinceau& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PanneauMixAuto)
 };

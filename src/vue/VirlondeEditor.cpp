@@ -115,7 +115,16 @@ void VirlondeEditor::rafraichir()
     const int w = vueDiagnostic.getWidth() - EPAISSEUR_BARRE;
     if (w >= 3)
         dimensionnerListe(w - 2);
-    repaint();
+    // The automatic-mix page repaints itself, and only what changed on it.
+    if (panneauMixAuto.isVisible())
+    {
+        juce::RectangleList<int> autour(getLocalBounds());
+        autour.subtract(panneauMixAuto.getBounds());
+        for (const auto& zone : autour)
+            repaint(zone);
+    }
+    else
+        repaint();
 }
 
 void VirlondeEditor::dimensionnerListe(int largeur)

@@ -1,5 +1,6 @@
 // The page rendered offscreen and read back: the companion's status dot, the
-// selected row, the listening progress bar and the proposal table.
+// selected row, the listening progress bar and the proposal table; the kept
+// picture after a change.
 
 #include "Panneau.h"
 #include "pairs/FrereScripte.h"
@@ -105,5 +106,130 @@ TEST_F(PageMixAuto, EchecEnRougeEtNoticeDApplication)
     const auto img = image();
     EXPECT_GT(pixels::compter(img, notice, C::texte3, CARTE), 20) << "the application notice";
     EXPECT_TRUE(p.boutonArreter.isVisible());
+    chef.etatAffiche = {};
+}
+
+namespace
+{
+int pixelsDifferents(const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+    return n;
+}
+
+struct Changement
+{
+    const char* nom;
+    std::function<void(ChefMix::Etat&)> avant, apres;
+};
+
+void lignes(ChefMix::Etat& e, Phase phase, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        ChefMix::Ligne l;
+        l.piste = i;
+        l.nom = "Piste " + juce::String(i);
+        l.plugin = "fader";
+        l.gain = 1.5;
+        l.raison = "Plus haut";
+        e.lignes.push_back(l);
+    }
+    e.phase = phase;
+    e.texteEtat = quendril::utf8("Proposition prête, écoute-la avant de la garder ou de l'oublier.");
+}
+} // namespace
+
+// The page keeps its picture between paints and redraws only the calls that
+// changed: after each change it must be exactly the picture drawn from nothing.
+TEST_F(PageMixAuto, LImageGardeeEstCelleDessineeDeRien)
+{
+    auto& p = *panneau;
+    auto& chef = *banc.processeur.chefMix;
+    // A picture of another size is drawn whole: one there and back is drawn from nothing.
+    const auto deRien = [&] {
+        p.setSize(p.getWidth() + 1, p.getHeight());
+        image();
+        p.setSize(p.getWidth() - 1, p.getHeight());
+        return image();
+    };
+    const Changement changements[] = {
+        { "la barre avance", [](auto& e) { e.phase = Phase::EcoutePiste; e.progression = 0.3f; },
+          [](auto& e) { e.progression = 0.7f; } },
+        { "une hausse devient une baisse", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.lignes[1].gain = -3.0; e.lignes[1].apres = -3.0; } },
+        { "le statut raccourcit", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.texteEtat = "Fini."; } },
+        { "l'échec passe en rouge", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.echoue = true; } },
+        { "des notes apparaissent", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.journal.add("Deux voix en concurrence."); } },
+        { "une ligne de moins", [](auto& e) { lignes(e, Phase::PropositionPrete, 4); },
+          [](auto& e) { e.lignes.pop_back(); } },
+    };
+    for (const auto& c : changements)
+    {
+        SCOPED_TRACE(c.nom);
+        chef.etatAffiche = {};
+        c.avant(chef.etatAffiche);
+        p.vueProposition = true;
+        p.rafraichir();
+        const auto initiale = image();
+        c.apres(chef.etatAffiche);
+        p.rafraichir();
+        const auto gardee = image();
+        EXPECT_GT(pixelsDifferents(initiale, gardee), 0) << "the change shows";
+        EXPECT_EQ(pixelsDifferents(gardee, deRien()), 0);
+    }
+    chef.etatAffiche = {};
+
+    // A sibling renamed over the network: its row and the settings card's title.
+    p.vueProposition = false;
+    pairs::FrereScripte frere("Nuvorel", "Kick", { { "g", "Gain", 0.0, 1.0, 0.5, 0 } });
+    ASSERT_TRUE(frere.connecter(port()));
+    ASSERT_TRUE(essai::attendreQue([&] { return p.zonesPlugins.size() == 1; }));
+    p.rafraichir();
+    const auto initiale = image();
+    ASSERT_TRUE(frere.envoyerPiste("Caisse claire"));
+    ASSERT_TRUE(essai::attendreQue([&] { return p.instances.size() == 1 && p.instances[0].piste == "Caisse claire"; }));
+    const auto gardee = image();
+    EXPECT_GT(pixelsDifferents(initiale, gardee), 0);
+    EXPECT_EQ(pixelsDifferents(gardee, deRien()), 0);
+}
+
+// In the window: a refresh that changes nothing paints nothing, a changed row
+// paints about that row, a new view the whole page.
+TEST_F(PageMixAuto, UnRafraichissementNeRepeintQueCeQuiChange)
+{
+    auto& p = *panneau;
+    auto& chef = *banc.processeur.chefMix;
+    chef.etatAffiche = {};
+    lignes(chef.etatAffiche, Phase::PropositionPrete, 4);
+    p.vueProposition = true;
+    p.rafraichir();
+    // The window paints from its own loop; a refresh's repaint shows as one more paint.
+    const auto repeinte = [&](int delaiMs) {
+        const int avant = p.peintures;
+        return essai::attendreQue([&] { return p.peintures > avant; }, delaiMs);
+    };
+    // Showing the window paints it once or twice, late when the machine is busy.
+    for (int i = 0; i < 8 && repeinte(i == 0 ? 2000 : 300); ++i)
+        ;
+
+    EXPECT_FALSE(repeinte(400)) << "nothing changed, while the page's and the window's timers ran";
+
+    chef.etatAffiche.lignes[2].gain = -4.0;
+    p.rafraichir();
+    ASSERT_TRUE(repeinte(2000));
+    EXPECT_LT(p.zonePeinte.getHeight(), 3 * 21) << "about one row: " << p.zonePeinte.toString();
+    EXPECT_TRUE(p.zoneContenu.contains(p.zonePeinte)) << p.zonePeinte.toString();
+
+    p.vueProposition = false;
+    p.rafraichir();
+    ASSERT_TRUE(repeinte(2000));
+    EXPECT_EQ(p.zonePeinte, p.getLocalBounds());
     chef.etatAffiche = {};
 }

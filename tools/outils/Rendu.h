@@ -19,13 +19,17 @@ struct MesureRendu
     double moyenne, mediane, p95, pire, cpu; // ms
 };
 
-inline MesureRendu mesurerRendu(juce::Component& c, const std::function<void()>& rafraichir, int tours)
+// `preparer`, when given, runs before each timed refresh, outside the timing.
+inline MesureRendu mesurerRendu(juce::Component& c, const std::function<void()>& rafraichir, int tours,
+                                const std::function<void()>& preparer = {})
 {
     juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     std::vector<double> ms;
     double cpu = 0.0;
     for (int i = 0; i < tours + 10; ++i)
     {
+        if (preparer)
+            preparer();
         const double cpuAvant = secondesCpu();
         const auto debut = std::chrono::steady_clock::now();
         rafraichir();
