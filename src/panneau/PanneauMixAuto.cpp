@@ -136,6 +136,7 @@ void PanneauMixAuto::rafraichir()
     auto releve = relever(1.0f);
     if (releve.empreinte() == empreinteDemandee)
         return;
+    ++repeintsDemandes;
     juce::RectangleList<int> zones;
     if (! tracesDemandees.empty() && panneau::Pinceau::differences(tracesDemandees, releve.traces(), zones)
         && ! zones.isEmpty())

@@ -109,6 +109,8 @@ public:
     // Paints done and the bounds of the last one's clip, for the tests.
     int peintures = 0;
     juce::Rectangle<int> zonePeinte;
+    // Repaints a refresh asked for, for the tests.
+    int repeintsDemandes = 0;
 
     // The slider rows the right card has room for, at most REGLAGES_MAX.
     int reglagesVisibles() const;

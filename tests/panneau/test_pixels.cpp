@@ -219,7 +219,14 @@ TEST_F(PageMixAuto, UnRafraichissementNeRepeintQueCeQuiChange)
     for (int i = 0; i < 8 && repeinte(i == 0 ? 2000 : 300); ++i)
         ;
 
-    EXPECT_FALSE(repeinte(400)) << "nothing changed, while the page's and the window's timers ran";
+    // The page's and the window's timers run; nothing changed, so the page
+    // asks for no repaint (a late paint of the window's showing, on a busy
+    // machine, is not the page's).
+    const int demandes = p.repeintsDemandes;
+    const int rafraichissements = p.rafraichissements;
+    EXPECT_TRUE(essai::attendreQue([&] { return p.rafraichissements > rafraichissements; }, 3000))
+        << "the page's timer refreshes it at least once a second";
+    EXPECT_EQ(p.repeintsDemandes, demandes) << "nothing changed, while the page's and the window's timers ran";
 
     chef.etatAffiche.lignes[2].gain = -4.0;
     p.rafraichir();
