@@ -17,7 +17,7 @@ struct PisteSession
 };
 } // namespace
 
-void monterSession(Studio& s)
+void monterSession(Studio& s, ChaineMaster master)
 {
     const PisteSession pistes[] = {
         { "Kick", Instrument::Kick, -4.0, { cat::THWAKOR } },
@@ -41,8 +41,10 @@ void monterSession(Studio& s)
         for (const char* produit : p.freres)
             s.ajouterFrere(produit, id);
     }
-    for (const char* produit : { cat::NUVOREL, cat::SPANVEL, cat::SPLINOR, cat::GLORVIN, cat::CRESTOK })
-        s.ajouterFrere(produit, 0);
+    if (master.freres)
+        for (const char* produit : { cat::NUVOREL, cat::SPANVEL, cat::SPLINOR, cat::GLORVIN, cat::CRESTOK })
+            if (master.colle || juce::String(produit) != cat::GLORVIN)
+                s.ajouterFrere(produit, 0);
     s.brancherCompagnon();
     s.avancer(100.0);
 }

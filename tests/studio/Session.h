@@ -10,8 +10,15 @@
 namespace studio
 {
 
+// What a session may leave out of its master chain.
+struct ChaineMaster
+{
+    bool freres = true; // none at all when false
+    bool colle = true;  // the glue compressor
+};
+
 // Builds the session on an empty studio, connects the companion and lets
 // 100 ms pass so that every peer is listed.
-void monterSession(Studio& s);
+void monterSession(Studio& s, ChaineMaster master = {});
 
 } // namespace studio
