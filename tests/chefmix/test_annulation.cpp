@@ -51,13 +51,16 @@ Scenario scenario(int cas)
 {
     std::mt19937 hasard(9001u + (std::uint32_t) cas);
     Scenario s;
-    // Each kind of breakdown in six of the phases where the run waits for
-    // the host, the companion or the user, each kind in other ones.
+    // Each kind of breakdown in eight of the phases where the run waits for
+    // the host, the companion, the user or the siblings, each kind in other ones.
     const Phase phases[] = { Phase::AttenteLecture, Phase::EcouteMixTelQuel, Phase::EcouteMixEntier,
                              Phase::AttenteSolo,    Phase::EcoutePiste,      Phase::AttenteSolosOff,
-                             Phase::PropositionPrete, Phase::EcouteApres,    Phase::Fini };
+                             Phase::PropositionPrete, Phase::EcouteApres,    Phase::Compression,
+                             Phase::Equilibre,      Phase::Couleur,          Phase::Niveau,
+                             Phase::Multibande,     Phase::Colle,            Phase::Volume,
+                             Phase::Verification,   Phase::Fini };
     s.panne = (Panne) (cas % 6);
-    s.phase = phases[(7 * (cas / 6) + cas % 6) % 9];
+    s.phase = phases[(7 * (cas / 6) + cas % 6) % 17];
     s.delaiMs = std::floor(std::uniform_real_distribution<double>(0.0, 2500.0)(hasard));
     s.bascules = std::uniform_int_distribution<int>(0, 3)(hasard);
     s.garder = std::uniform_int_distribution<int>(0, 1)(hasard) == 1;
@@ -225,5 +228,5 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generes, Annulation, testing::Range(0, 36),
+INSTANTIATE_TEST_SUITE_P(Generes, Annulation, testing::Range(0, 48),
                          [](const testing::TestParamInfo<int>& info) { return scenario(info.param).nom(info.param); });
