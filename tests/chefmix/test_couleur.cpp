@@ -537,13 +537,22 @@ double ecartLargeur(const tirvane::Mesures& m)
     return ecart;
 }
 
-// How far the six zone gauges are from their middles, summed (no reference
-// is loaded: the profile's zones).
-int ecartJauges(const tirvane::Mesures& m, bool voix)
+// How far the five zones the tracks' EQ can move are from where the round
+// aims them, each read against the Médium as the round reads it (the
+// Médium has no band: a mix is brought toward its targets by moving the
+// other zones around it), summed in dB (no reference is loaded: the
+// profile's zones).
+double ecartAuMedium(const tirvane::Mesures& m, bool voix)
 {
-    int ecart = 0;
-    for (int i = 0; i < 6; ++i)
-        ecart += std::abs(tirvane::positionJauge(m.bandes[i], voix ? tirvane::PROFIL_VOIX[i] : tirvane::PROFIL_INSTRU[i]) - 100);
+    const auto zone = [voix](int i) { return voix ? tirvane::PROFIL_VOIX[i] : tirvane::PROFIL_INSTRU[i]; };
+    const double medium = 0.5 * (zone(3).min + zone(3).max);
+    double ecart = 0.0;
+    for (const int i : { 0, 1, 2, 4, 5 })
+    {
+        const auto z = zone(i);
+        const double visee = i <= 1 ? z.min + 0.6 * (z.max - z.min) : 0.5 * (z.min + z.max);
+        ecart += std::abs((m.bandes[i] - m.bandes[3]) - (visee - medium));
+    }
     return ecart;
 }
 
@@ -567,10 +576,15 @@ TEST(CouleurAuStudio, LaLargeurSeRapprocheEtAnnulerRemetTout)
     ASSERT_TRUE(s.avancerJusqua([&] { return session.etat().phase != Phase::Couleur; }, 60000.0));
     const auto fin = s.hote->copierMesures().direct;
     // Both loops close: the side levels nearer the finished mixes', the
-    // zone gauges nearer their middles.
+    // zones nearer their aims around the Médium. Not every gauge need come
+    // nearer its middle: here the balance round left the vocal loud, so
+    // the Médium sits high in its zone and the others are asked up around
+    // it, which the presence and the top cannot follow once the tracks
+    // that make them are at their highest gain; their shares then fall.
     EXPECT_LT(ecartLargeur(fin), ecartLargeur(debut) - 3.0) << ecartLargeur(debut) << " -> " << ecartLargeur(fin);
     const bool voix = s.hote->modeVoix();
-    EXPECT_LT(ecartJauges(fin, voix), ecartJauges(debut, voix) - 20) << ecartJauges(debut, voix) << " -> " << ecartJauges(fin, voix);
+    EXPECT_LT(ecartAuMedium(fin, voix), ecartAuMedium(debut, voix) - 3.0)
+        << ecartAuMedium(debut, voix) << " -> " << ecartAuMedium(fin, voix);
     EXPECT_TRUE(session.etat().journal.joinIntoString("|").contains(utf8("Spanvel du master (la largeur des mix pros) : ")));
 
     ASSERT_TRUE(session.jusquAuRepos());
