@@ -31,6 +31,7 @@ Frere::Frere(const tirvane::Horloge& h, juce::String p, juce::String pi)
     : Pair(h), produit(std::move(p)), piste(std::move(pi)), parametres(parametresUsine(produit)), usine(parametres)
 {
     avecCompresseur = estCompresseur(produit);
+    deesser = produit == cat::SIBRAK;
     mesureur.avecSpectre = produit == cat::NUVOREL;
 }
 
@@ -220,19 +221,22 @@ void Frere::traiter(float* gauche, float* droite, int n)
             droite[i] = juce::jlimit(-p, p, droite[i] * g);
         }
     }
+    std::array<dsp::Biquad*, 6> actifs {};
+    int nombreActifs = 0;
     for (std::size_t f = 0; f < filtres.size(); ++f)
         if (filtreActif[f])
-            filtres[f].traiter(gauche, droite, n);
+            actifs[(std::size_t) nombreActifs++] = &filtres[f];
+    dsp::Biquad::cascade(actifs.data(), nombreActifs, gauche, droite, n);
     if (avecCompresseur && ! compresse)
         mesureur.reduction(0.0);
+    const double gainPlage = compresse ? dsp::versLineaire(-plage) : 1.0;
     for (int i = 0; i < n && compresse; ++i)
     {
-        const bool deesser = produit == cat::SIBRAK;
         const float a = deesser ? detecteur.traiter(0, gauche[i]) : gauche[i];
         const float b = deesser ? detecteur.traiter(1, droite[i]) : droite[i];
         double k = compresseur.gain(a, b);
         if (compresseur.reductionDb > plage)
-            k = dsp::versLineaire(-plage);
+            k = gainPlage;
         const double facteur = 1.0 - melange + melange * k * rattrapage;
         gauche[i] = (float) (gauche[i] * facteur);
         droite[i] = (float) (droite[i] * facteur);

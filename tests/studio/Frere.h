@@ -84,7 +84,7 @@ private:
     dsp::Compresseur compresseur;
     dsp::Biquad detecteur;
     dsp::LargeurMS largeurMS;
-    bool avecCompresseur = false, compresse = false, ecreteur = false, elargit = false;
+    bool avecCompresseur = false, deesser = false, compresse = false, ecreteur = false, elargit = false;
     double gainEntree = 1.0, gainSortie = 1.0, panGauche = 1.0, panDroite = 1.0;
     double melange = 1.0, rattrapage = 1.0, plafond = 1.0, plage = 100.0;
 
