@@ -251,10 +251,52 @@ void Mesureur::entree(const float* gauche, const float* droite, int n)
     creteEntree = std::max(creteEntree, (double) crete(gauche, droite, n));
 }
 
+PonderationK::Etat PonderationK::etat() const
+{
+    return { plateau.z[0][0], plateau.z[0][1], plateau.z[1][0], plateau.z[1][1],
+             passeHaut.z[0][0], passeHaut.z[0][1], passeHaut.z[1][0], passeHaut.z[1][1] };
+}
+
+void PonderationK::etat(const Etat& e)
+{
+    plateau.z[0][0] = e[0], plateau.z[0][1] = e[1], plateau.z[1][0] = e[2], plateau.z[1][1] = e[3];
+    passeHaut.z[0][0] = e[4], passeHaut.z[0][1] = e[5], passeHaut.z[1][0] = e[6], passeHaut.z[1][1] = e[7];
+}
+
+void Mesureur::entreeMesureePar(const Mesureur& amont)
+{
+    creteEntree = std::max(creteEntree, (double) amont.dernier.crete);
+}
+
 void Mesureur::sortie(const float* gauche, const float* droite, int n)
 {
-    creteSortie = std::max(creteSortie, (double) crete(gauche, droite, n));
-    puissanceK = k.energie(gauche, droite, n, puissanceK);
+    dernier.avant = k.etat();
+    compter(gauche, droite, n, k.energie(gauche, droite, n, 0.0), crete(gauche, droite, n));
+}
+
+void Mesureur::sortieMesureePar(const Mesureur& amont)
+{
+    const auto& a = amont.dernier;
+    if (k.etat() != a.avant)
+    {
+        sortie(a.gauche, a.droite, a.n);
+        return;
+    }
+    dernier.avant = a.avant;
+    k.etat(a.apres);
+    compter(a.gauche, a.droite, a.n, a.energie, a.crete);
+}
+
+void Mesureur::compter(const float* gauche, const float* droite, int n, double energie, float creteBloc)
+{
+    dernier.gauche = gauche;
+    dernier.droite = droite;
+    dernier.n = n;
+    dernier.apres = k.etat();
+    dernier.energie = energie;
+    dernier.crete = creteBloc;
+    creteSortie = std::max(creteSortie, (double) creteBloc);
+    puissanceK += energie;
     nombre += n;
     if (! avecSpectre)
         return;

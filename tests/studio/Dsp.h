@@ -135,6 +135,10 @@ struct PonderationK
     // `somme` plus the K-weighted energy of a stereo block, both channels
     // filtered as traiter() does, with the filter states held in registers.
     double energie(const float* gauche, const float* droite, int n, double somme);
+
+    using Etat = std::array<double, 8>;
+    Etat etat() const;
+    void etat(const Etat& e);
 };
 
 // What a sibling measures over one period, as the analyser would: the
@@ -149,6 +153,21 @@ struct Mesureur
     void entree(const float* gauche, const float* droite, int n);
     void sortie(const float* gauche, const float* droite, int n);
     void reduction(double db);
+
+    // The input is the output `amont` (the insert before, on the same
+    // buffers) has just measured: its peak is already known.
+    void entreeMesureePar(const Mesureur& amont);
+    // The output is that same block, untouched (this insert passes its input
+    // through as it is). When this meter's K-weighting has followed the same
+    // samples as `amont`'s (the usual case: both have heard the track from
+    // the start), the block's energy is the one `amont` found; otherwise it is
+    // measured. Either way the reading is the one sortie() would give.
+    void sortieMesureePar(const Mesureur& amont);
+    // Whether the last block this meter measured at its output is this one.
+    bool aMesure(const float* gauche, const float* droite, int n) const
+    {
+        return dernier.gauche == gauche && dernier.droite == droite && dernier.n == n;
+    }
 
     struct Releve
     {
@@ -176,6 +195,18 @@ private:
     int depuisSpectre = 0;
     std::array<double, 6> energies {};
     double creteEntree = 0.0, creteSortie = 0.0;
+    // The last block measured at the output, for the insert after this one.
+    struct Bloc
+    {
+        const float* gauche = nullptr;
+        const float* droite = nullptr;
+        int n = 0;
+        PonderationK::Etat avant {}, apres {};
+        double energie = 0.0;
+        float crete = 0.0f;
+    };
+    Bloc dernier;
+    void compter(const float* gauche, const float* droite, int n, double energie, float creteBloc);
     double sommeReduction = 0.0, reductionCrete = 0.0;
 
     void spectre();

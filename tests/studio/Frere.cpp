@@ -205,13 +205,17 @@ void Frere::lireParametres()
     }
 }
 
-void Frere::traiter(float* gauche, float* droite, int n)
+void Frere::traiter(float* gauche, float* droite, int n, const Frere* amont)
 {
     if (contourne)
         return;
     if (sale)
         lireParametres();
-    mesureur.entree(gauche, droite, n);
+    const bool suite = amont != nullptr && amont->mesureur.aMesure(gauche, droite, n);
+    if (suite)
+        mesureur.entreeMesureePar(amont->mesureur);
+    else
+        mesureur.entree(gauche, droite, n);
     if (ecreteur)
     {
         const float p = (float) plafond, g = (float) gainEntree;
@@ -251,7 +255,13 @@ void Frere::traiter(float* gauche, float* droite, int n)
             gauche[i] *= g;
             droite[i] *= d;
         }
-    mesureur.sortie(gauche, droite, n);
+    // A placeholder at unity (most of a session's inserts) hands on its
+    // input as it is: its output is what the insert before it measured.
+    const bool intact = ! ecreteur && nombreActifs == 0 && ! compresse && ! elargit && g == 1.0f && d == 1.0f;
+    if (suite && intact)
+        mesureur.sortieMesureePar(amont->mesureur);
+    else
+        mesureur.sortie(gauche, droite, n);
     echantillonsPeriode += n;
 }
 

@@ -35,7 +35,10 @@ public:
     std::vector<juce::String> sansBrut;
 
     // The signal: processes a stereo block in place and measures it.
-    void traiter(float* gauche, float* droite, int n);
+    // `amont`, when given, is the insert just before this one on the same
+    // buffers (none bypassed between): what it measured at its output is
+    // this one's input, and is not measured again.
+    void traiter(float* gauche, float* droite, int n, const Frere* amont = nullptr);
     // Stops measuring (and answering) while true.
     bool muet = false;
     // Bypassed in the host: the audio passes untouched, and the sibling,
