@@ -84,7 +84,22 @@ struct Compresseur
     double reductionDb = 0.0;  // smoothed, ≥ 0
 
     // Gain to apply (linear) for a sample pair; updates the state.
-    float gain(float gauche, float droite)
+    float gain(float gauche, float droite) { return gainDe(avancer(gauche, droite)); }
+    // The reduction after each sample pair of a block, as gain() leaves it
+    // in reductionDb: the recurrence alone, so that the gains, which
+    // depend on nothing but it, can be computed after it in a loop of their own.
+    void reductions(const float* gauche, const float* droite, int n, double* sortie)
+    {
+        for (int i = 0; i < n; ++i)
+            sortie[i] = avancer(gauche[i], droite[i]);
+    }
+    static float gainDe(double reduction)
+    {
+        return reduction == 0.0 ? 1.0f : (float) expNegatif(-reduction * 0.11512925464970229); // ln 10 / 20
+    }
+
+private:
+    double avancer(float gauche, float droite)
     {
         if (attaqueMs != attaqueVue || relacheMs != relacheVue || seuilDb != seuilVu)
             relire();
@@ -100,10 +115,9 @@ struct Compresseur
         }
         const double coef = visee > reductionDb ? coefAttaque : coefRelache;
         reductionDb = coef * reductionDb + (1.0 - coef) * visee;
-        return reductionDb == 0.0 ? 1.0f : (float) expNegatif(-reductionDb * 0.11512925464970229); // ln 10 / 20
+        return reductionDb;
     }
 
-private:
     // Smoothing coefficients and the level the threshold stands for, kept
     // for the settings they were computed for (the fields above are set
     // directly, at any time).

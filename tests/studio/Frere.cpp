@@ -234,17 +234,33 @@ void Frere::traiter(float* gauche, float* droite, int n, const Frere* amont)
     if (avecCompresseur && ! compresse)
         mesureur.reduction(0.0);
     const double gainPlage = compresse ? dsp::versLineaire(-plage) : 1.0;
-    for (int i = 0; i < n && compresse; ++i)
+    // By pieces: the detector, then the reduction's recurrence, then the
+    // gains, each a loop of its own (the same operations as sample by sample).
+    constexpr int PIECE = 256;
+    for (int debut = 0; debut < n && compresse; debut += PIECE)
     {
-        const float a = deesser ? detecteur.traiter(0, gauche[i]) : gauche[i];
-        const float b = deesser ? detecteur.traiter(1, droite[i]) : droite[i];
-        double k = compresseur.gain(a, b);
-        if (compresseur.reductionDb > plage)
-            k = gainPlage;
-        const double facteur = 1.0 - melange + melange * k * rattrapage;
-        gauche[i] = (float) (gauche[i] * facteur);
-        droite[i] = (float) (droite[i] * facteur);
-        mesureur.reduction(std::min(compresseur.reductionDb, plage));
+        const int m = std::min(PIECE, n - debut);
+        float* g = gauche + debut;
+        float* d = droite + debut;
+        std::array<float, PIECE> detecteG, detecteD;
+        std::array<double, PIECE> reductions;
+        if (deesser)
+        {
+            std::copy_n(g, m, detecteG.data());
+            std::copy_n(d, m, detecteD.data());
+            detecteur.traiter(detecteG.data(), detecteD.data(), m);
+        }
+        compresseur.reductions(deesser ? detecteG.data() : g, deesser ? detecteD.data() : d, m, reductions.data());
+        for (int i = 0; i < m; ++i)
+        {
+            const double r = reductions[(std::size_t) i];
+            const double k = r > plage ? gainPlage : (double) dsp::Compresseur::gainDe(r);
+            const double facteur = 1.0 - melange + melange * k * rattrapage;
+            g[i] = (float) (g[i] * facteur);
+            d[i] = (float) (d[i] * facteur);
+        }
+        for (int i = 0; i < m; ++i)
+            mesureur.reduction(std::min(reductions[(std::size_t) i], plage));
     }
     if (elargit)
         largeurMS.traiter(gauche, droite, n);
