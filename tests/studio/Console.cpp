@@ -68,8 +68,7 @@ void Console::rendreTroncon(float* gauche, float* droite, int n)
         std::fill_n(pisteG, n, 0.0f);
         p.source.ajouter(position, n, pisteG);
         std::copy_n(pisteG, n, pisteD);
-        for (auto* f : p.inserts)
-            f->traiter(pisteG, pisteD, n);
+        enChaine(p.inserts, pisteG, pisteD, n);
         if (solo && ! p.solo)
             continue;
         const float gain = p.valeur <= 0 ? 0.0f : (float) std::pow(10.0, p.db() / 20.0);
@@ -80,8 +79,18 @@ void Console::rendreTroncon(float* gauche, float* droite, int n)
             droite[i] += d * pisteD[i];
         }
     }
-    for (auto* f : master)
-        f->traiter(gauche, droite, n);
+    enChaine(master, gauche, droite, n);
+}
+
+void Console::enChaine(const std::vector<Frere*>& inserts, float* gauche, float* droite, int n)
+{
+    const Frere* amont = nullptr;
+    for (auto* f : inserts)
+    {
+        f->traiter(gauche, droite, n, amont);
+        if (! f->contourne)
+            amont = f;
+    }
 }
 
 } // namespace studio

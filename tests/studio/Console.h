@@ -66,6 +66,8 @@ public:
 private:
     float pisteG[TAILLE_BLOC], pisteD[TAILLE_BLOC];
     void rendreTroncon(float* gauche, float* droite, int n);
+    // A chain of inserts over one block, each told which one came before.
+    static void enChaine(const std::vector<Frere*>& inserts, float* gauche, float* droite, int n);
 };
 
 } // namespace studio

@@ -101,6 +101,57 @@ void Biquad::coefficients(const Biquad& autre)
     a2 = autre.a2;
 }
 
+namespace
+{
+typedef double Paire __attribute__((vector_size(16)));
+typedef float PaireF __attribute__((vector_size(8)));
+
+// One section for both channels, as Biquad::traiter: transposed direct
+// form II, the output handed on as a float.
+inline Paire section(const Biquad& q, Paire x, Paire& z0, Paire& z1)
+{
+    const Paire y = q.b0 * x + z0;
+    z0 = q.b1 * x - q.a1 * y + z1;
+    z1 = q.b2 * x - q.a2 * y;
+    return __builtin_convertvector(__builtin_convertvector(y, PaireF), Paire);
+}
+
+template <std::size_t N>
+void cascadeDe(Biquad* const* q, float* gauche, float* droite, int n)
+{
+    Paire z0[N], z1[N];
+    for (std::size_t s = 0; s < N; ++s)
+    {
+        z0[s] = Paire { q[s]->z[0][0], q[s]->z[1][0] };
+        z1[s] = Paire { q[s]->z[0][1], q[s]->z[1][1] };
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        Paire x { gauche[i], droite[i] };
+        for (std::size_t s = 0; s < N; ++s)
+            x = section(*q[s], x, z0[s], z1[s]);
+        gauche[i] = (float) x[0];
+        droite[i] = (float) x[1];
+    }
+    for (std::size_t s = 0; s < N; ++s)
+    {
+        q[s]->z[0][0] = z0[s][0], q[s]->z[1][0] = z0[s][1];
+        q[s]->z[0][1] = z1[s][0], q[s]->z[1][1] = z1[s][1];
+    }
+}
+} // namespace
+
+void Biquad::cascade(Biquad* const* sections, int nombre, float* gauche, float* droite, int n)
+{
+    // Three at a time: their states and coefficients fit the registers.
+    for (; nombre >= 3; nombre -= 3, sections += 3)
+        cascadeDe<3>(sections, gauche, droite, n);
+    if (nombre == 2)
+        cascadeDe<2>(sections, gauche, droite, n);
+    else if (nombre == 1)
+        cascadeDe<1>(sections, gauche, droite, n);
+}
+
 void LargeurMS::regler(const std::array<double, 3>& frequences, const std::array<double, 4>& gainsBandes)
 {
     for (std::size_t c = 0; c < coupes.size(); ++c)
@@ -131,18 +182,17 @@ void LargeurMS::traiter(float* gauche, float* droite, int n)
     }
 }
 
-float Compresseur::gain(float gauche, float droite)
+void Compresseur::relire()
 {
-    const double carre = 0.5 * ((double) gauche * gauche + (double) droite * droite);
-    const double lissage = fenetre(10.0); // RMS over about 10 ms
-    carreMoyen = lissage * carreMoyen + (1.0 - lissage) * carre;
-    constexpr double DB_PAR_NEPER = 4.342944819032518; // 10 / ln 10
-    const double niveau = DB_PAR_NEPER * std::log(std::max(1e-20, carreMoyen)) + 3.0; // RMS of a sine reads its peak
-    const double depassement = niveau - seuilDb;
-    const double visee = depassement > 0.0 ? depassement * (1.0 - 1.0 / std::max(1.0, ratio)) : 0.0;
-    const double coef = fenetre(visee > reductionDb ? attaqueMs : relacheMs);
-    reductionDb = coef * reductionDb + (1.0 - coef) * visee;
-    return (float) std::exp(-reductionDb * 0.11512925464970229); // ln 10 / 20
+    attaqueVue = attaqueMs;
+    relacheVue = relacheMs;
+    seuilVu = seuilDb;
+    lissage = fenetre(10.0); // RMS over about 10 ms
+    coefAttaque = fenetre(attaqueMs);
+    coefRelache = fenetre(relacheMs);
+    // A little under the threshold: below it the level is surely under the
+    // threshold and its logarithm need not be taken; near it, it is.
+    carreSeuil = 0.999 * std::pow(10.0, (seuilDb - 3.0) / 10.0);
 }
 
 PonderationK::PonderationK()
@@ -176,7 +226,6 @@ double PonderationK::energie(const float* gauche, const float* droite, int n, do
 {
     // Both channels side by side in one register pair: the same operations
     // as traiter(), half the instructions.
-    typedef double Paire __attribute__((vector_size(16)));
     const auto section = [](const Biquad& q, Paire x, Paire& z0, Paire& z1)
     {
         const Paire y = q.b0 * x + z0;
@@ -202,10 +251,52 @@ void Mesureur::entree(const float* gauche, const float* droite, int n)
     creteEntree = std::max(creteEntree, (double) crete(gauche, droite, n));
 }
 
+PonderationK::Etat PonderationK::etat() const
+{
+    return { plateau.z[0][0], plateau.z[0][1], plateau.z[1][0], plateau.z[1][1],
+             passeHaut.z[0][0], passeHaut.z[0][1], passeHaut.z[1][0], passeHaut.z[1][1] };
+}
+
+void PonderationK::etat(const Etat& e)
+{
+    plateau.z[0][0] = e[0], plateau.z[0][1] = e[1], plateau.z[1][0] = e[2], plateau.z[1][1] = e[3];
+    passeHaut.z[0][0] = e[4], passeHaut.z[0][1] = e[5], passeHaut.z[1][0] = e[6], passeHaut.z[1][1] = e[7];
+}
+
+void Mesureur::entreeMesureePar(const Mesureur& amont)
+{
+    creteEntree = std::max(creteEntree, (double) amont.dernier.crete);
+}
+
 void Mesureur::sortie(const float* gauche, const float* droite, int n)
 {
-    creteSortie = std::max(creteSortie, (double) crete(gauche, droite, n));
-    puissanceK = k.energie(gauche, droite, n, puissanceK);
+    dernier.avant = k.etat();
+    compter(gauche, droite, n, k.energie(gauche, droite, n, 0.0), crete(gauche, droite, n));
+}
+
+void Mesureur::sortieMesureePar(const Mesureur& amont)
+{
+    const auto& a = amont.dernier;
+    if (k.etat() != a.avant)
+    {
+        sortie(a.gauche, a.droite, a.n);
+        return;
+    }
+    dernier.avant = a.avant;
+    k.etat(a.apres);
+    compter(a.gauche, a.droite, a.n, a.energie, a.crete);
+}
+
+void Mesureur::compter(const float* gauche, const float* droite, int n, double energie, float creteBloc)
+{
+    dernier.gauche = gauche;
+    dernier.droite = droite;
+    dernier.n = n;
+    dernier.apres = k.etat();
+    dernier.energie = energie;
+    dernier.crete = creteBloc;
+    creteSortie = std::max(creteSortie, (double) creteBloc);
+    puissanceK += energie;
     nombre += n;
     if (! avecSpectre)
         return;
@@ -214,12 +305,16 @@ void Mesureur::sortie(const float* gauche, const float* droite, int n)
     for (int i = 0; i < n;)
     {
         const int m = std::min(n - i, PAS_SPECTRE - depuisSpectre);
-        for (int j = i; j < i + m; ++j)
+        for (int fin = i + m; i < fin;)
         {
-            milieux[(std::size_t) ecriture] = 0.5f * (gauche[j] + droite[j]);
-            ecriture = (ecriture + 1) & (TAILLE_FFT - 1);
+            // Up to the end of the ring at most, then from its start.
+            const int bout = std::min(fin - i, TAILLE_FFT - ecriture);
+            float* ecrit = milieux.data() + ecriture;
+            for (int j = 0; j < bout; ++j)
+                ecrit[j] = 0.5f * (gauche[i + j] + droite[i + j]);
+            ecriture = (ecriture + bout) & (TAILLE_FFT - 1);
+            i += bout;
         }
-        i += m;
         depuisSpectre += m;
         if (depuisSpectre >= PAS_SPECTRE)
         {
@@ -270,12 +365,14 @@ void Mesureur::spectre()
         return v;
     }();
     static thread_local std::array<double, N> re, im;
-    for (int i = 0; i < N; ++i)
+    // Read in bit-reversed order rather than written in it: scattered reads
+    // cost far less than scattered writes.
+    for (int j = 0; j < N; ++j)
     {
-        const auto j = (std::size_t) t->inverse[(std::size_t) i];
-        re[j] = milieux[(std::size_t) ((ecriture + i) % N)] * t->hann[(std::size_t) i];
-        im[j] = 0.0;
+        const auto i = (std::size_t) t->inverse[(std::size_t) j];
+        re[(std::size_t) j] = milieux[(i + (std::size_t) ecriture) & (N - 1)] * t->hann[i];
     }
+    im.fill(0.0);
     for (int h = 1; h < N; h *= 2)
         for (int debut = 0; debut < N; debut += 2 * h)
             tirvane::vectoriel::papillons(re.data() + debut, im.data() + debut, re.data() + debut + h, im.data() + debut + h,

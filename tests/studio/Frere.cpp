@@ -31,6 +31,7 @@ Frere::Frere(const tirvane::Horloge& h, juce::String p, juce::String pi)
     : Pair(h), produit(std::move(p)), piste(std::move(pi)), parametres(parametresUsine(produit)), usine(parametres)
 {
     avecCompresseur = estCompresseur(produit);
+    deesser = produit == cat::SIBRAK;
     mesureur.avecSpectre = produit == cat::NUVOREL;
 }
 
@@ -204,13 +205,17 @@ void Frere::lireParametres()
     }
 }
 
-void Frere::traiter(float* gauche, float* droite, int n)
+void Frere::traiter(float* gauche, float* droite, int n, const Frere* amont)
 {
     if (contourne)
         return;
     if (sale)
         lireParametres();
-    mesureur.entree(gauche, droite, n);
+    const bool suite = amont != nullptr && amont->mesureur.aMesure(gauche, droite, n);
+    if (suite)
+        mesureur.entreeMesureePar(amont->mesureur);
+    else
+        mesureur.entree(gauche, droite, n);
     if (ecreteur)
     {
         const float p = (float) plafond, g = (float) gainEntree;
@@ -220,23 +225,42 @@ void Frere::traiter(float* gauche, float* droite, int n)
             droite[i] = juce::jlimit(-p, p, droite[i] * g);
         }
     }
+    std::array<dsp::Biquad*, 6> actifs {};
+    int nombreActifs = 0;
     for (std::size_t f = 0; f < filtres.size(); ++f)
         if (filtreActif[f])
-            filtres[f].traiter(gauche, droite, n);
+            actifs[(std::size_t) nombreActifs++] = &filtres[f];
+    dsp::Biquad::cascade(actifs.data(), nombreActifs, gauche, droite, n);
     if (avecCompresseur && ! compresse)
         mesureur.reduction(0.0);
-    for (int i = 0; i < n && compresse; ++i)
+    const double gainPlage = compresse ? dsp::versLineaire(-plage) : 1.0;
+    // By pieces: the detector, then the reduction's recurrence, then the
+    // gains, each a loop of its own (the same operations as sample by sample).
+    constexpr int PIECE = 256;
+    for (int debut = 0; debut < n && compresse; debut += PIECE)
     {
-        const bool deesser = produit == cat::SIBRAK;
-        const float a = deesser ? detecteur.traiter(0, gauche[i]) : gauche[i];
-        const float b = deesser ? detecteur.traiter(1, droite[i]) : droite[i];
-        double k = compresseur.gain(a, b);
-        if (compresseur.reductionDb > plage)
-            k = dsp::versLineaire(-plage);
-        const double facteur = 1.0 - melange + melange * k * rattrapage;
-        gauche[i] = (float) (gauche[i] * facteur);
-        droite[i] = (float) (droite[i] * facteur);
-        mesureur.reduction(std::min(compresseur.reductionDb, plage));
+        const int m = std::min(PIECE, n - debut);
+        float* g = gauche + debut;
+        float* d = droite + debut;
+        std::array<float, PIECE> detecteG, detecteD;
+        std::array<double, PIECE> reductions;
+        if (deesser)
+        {
+            std::copy_n(g, m, detecteG.data());
+            std::copy_n(d, m, detecteD.data());
+            detecteur.traiter(detecteG.data(), detecteD.data(), m);
+        }
+        compresseur.reductions(deesser ? detecteG.data() : g, deesser ? detecteD.data() : d, m, reductions.data());
+        for (int i = 0; i < m; ++i)
+        {
+            const double r = reductions[(std::size_t) i];
+            const double k = r > plage ? gainPlage : (double) dsp::Compresseur::gainDe(r);
+            const double facteur = 1.0 - melange + melange * k * rattrapage;
+            g[i] = (float) (g[i] * facteur);
+            d[i] = (float) (d[i] * facteur);
+        }
+        for (int i = 0; i < m; ++i)
+            mesureur.reduction(std::min(reductions[(std::size_t) i], plage));
     }
     if (elargit)
         largeurMS.traiter(gauche, droite, n);
@@ -247,7 +271,13 @@ void Frere::traiter(float* gauche, float* droite, int n)
             gauche[i] *= g;
             droite[i] *= d;
         }
-    mesureur.sortie(gauche, droite, n);
+    // A placeholder at unity (most of a session's inserts) hands on its
+    // input as it is: its output is what the insert before it measured.
+    const bool intact = ! ecreteur && nombreActifs == 0 && ! compresse && ! elargit && g == 1.0f && d == 1.0f;
+    if (suite && intact)
+        mesureur.sortieMesureePar(amont->mesureur);
+    else
+        mesureur.sortie(gauche, droite, n);
     echantillonsPeriode += n;
 }
 

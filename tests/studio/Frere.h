@@ -35,7 +35,10 @@ public:
     std::vector<juce::String> sansBrut;
 
     // The signal: processes a stereo block in place and measures it.
-    void traiter(float* gauche, float* droite, int n);
+    // `amont`, when given, is the insert just before this one on the same
+    // buffers (none bypassed between): what it measured at its output is
+    // this one's input, and is not measured again.
+    void traiter(float* gauche, float* droite, int n, const Frere* amont = nullptr);
     // Stops measuring (and answering) while true.
     bool muet = false;
     // Bypassed in the host: the audio passes untouched, and the sibling,
@@ -84,7 +87,7 @@ private:
     dsp::Compresseur compresseur;
     dsp::Biquad detecteur;
     dsp::LargeurMS largeurMS;
-    bool avecCompresseur = false, compresse = false, ecreteur = false, elargit = false;
+    bool avecCompresseur = false, deesser = false, compresse = false, ecreteur = false, elargit = false;
     double gainEntree = 1.0, gainSortie = 1.0, panGauche = 1.0, panDroite = 1.0;
     double melange = 1.0, rattrapage = 1.0, plafond = 1.0, plage = 100.0;
 

@@ -3,6 +3,10 @@
 #include "reseau/Message.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
 
 namespace studio
 {
@@ -11,12 +15,91 @@ using tirvane::reseau::Instance;
 
 namespace
 {
+// The decimals the wire's writer gives a double in (1e−5, 1e6): sixteen
+// significant digits (a double's seventeenth is dropped).
+int decimales(double a)
+{
+    if (a < 1.0)
+        return a >= 1.0e-1 ? 16 : a >= 1.0e-2 ? 17 : a >= 1.0e-3 ? 18 : a >= 1.0e-4 ? 19 : 20;
+    return a < 1.0e1 ? 15 : a < 1.0e2 ? 14 : a < 1.0e3 ? 13 : a < 1.0e4 ? 12 : a < 1.0e5 ? 11 : 10;
+}
+
+// A value as JSON text that reads back exactly as the wire's writer
+// (chargeDe) would have it read, at a fraction of its cost on the studio's
+// busiest messages (the siblings' readings, ten a second each): a number in
+// the range where that writer prints fixed decimals is printed with the same
+// decimals (whole numbers with one), a plain string as it is; anything else
+// (escapes, non-finite, tiny or huge numbers) is written by that writer.
+void ecrire(const juce::var& v, std::string& texte)
+{
+    const auto parLeFilDeJuce = [&] { texte += juce::JSON::toString(v, true).toStdString(); };
+    if (v.isDouble())
+    {
+        const double d = (double) v;
+        const double a = std::abs(d);
+        if (d == 0.0)
+        {
+            // Frequent (no reduction): that writer's text, kept.
+            static const auto zero = juce::JSON::toString(0.0).toStdString(), moinsZero = juce::JSON::toString(-0.0).toStdString();
+            texte += std::signbit(d) ? moinsZero : zero;
+            return;
+        }
+        if (! (a > 1.0e-5 && a < 1.0e6))
+            return parLeFilDeJuce();
+        char tampon[48];
+        const int n = (double) (int) d == d ? 1 : decimales(a);
+        texte.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, d, std::chars_format::fixed, n).ptr);
+    }
+    else if (v.isInt() || v.isInt64() || v.isBool())
+        texte += v.isBool() ? ((bool) v ? "true" : "false") : std::to_string((juce::int64) v);
+    else if (v.isString())
+    {
+        const auto& s = v.toString();
+        const char* c = s.toRawUTF8();
+        if (! std::all_of(c, c + std::strlen(c), [](char x) { return x >= 0x20 && x < 0x7f && x != '"' && x != '\\'; }))
+            return parLeFilDeJuce();
+        texte += '"';
+        texte += c;
+        texte += '"';
+    }
+    else if (const auto* tableau = v.getArray())
+    {
+        texte += '[';
+        for (int i = 0; i < tableau->size(); ++i)
+        {
+            if (i > 0)
+                texte += ", ";
+            ecrire(tableau->getReference(i), texte);
+        }
+        texte += ']';
+    }
+    else if (auto* o = v.getDynamicObject())
+    {
+        texte += '{';
+        bool premiere = true;
+        for (const auto& p : o->getProperties())
+        {
+            if (! premiere)
+                texte += ", ";
+            premiere = false;
+            ecrire(p.name.toString(), texte);
+            texte += ": ";
+            ecrire(p.value, texte);
+        }
+        texte += '}';
+    }
+    else
+        parLeFilDeJuce();
+}
+
 // What the other end reads: the message written as the wire's JSON and
-// parsed back, so nothing is shared between the two ends and a value the
-// wire cannot carry arrives as it would.
+// parsed back by the server's own reader, so nothing is shared between the
+// two ends and a value the wire cannot carry arrives as it would.
 juce::var parLeFil(const juce::var& message)
 {
-    const auto charge = tirvane::reseau::chargeDe(message);
+    thread_local std::string charge; // its room kept from one message to the next
+    charge.clear();
+    ecrire(message, charge);
     return tirvane::reseau::messageDepuisCharge(charge.data(), charge.size());
 }
 } // namespace
