@@ -45,6 +45,8 @@ struct CasBrut
     float attendu; // NaN: the default NaN comes back
 };
 
+void PrintTo(const CasBrut& cas, std::ostream* os) { *os << cas.nom; }
+
 class Brut : public testing::TestWithParam<CasBrut>
 {
 };

@@ -128,6 +128,8 @@ struct CasFermeture
     bool rendu;       // the sibling gets its value from before the run
 };
 
+void PrintTo(const CasFermeture& cas, std::ostream* os) { *os << cas.nom; }
+
 class Fermeture : public testing::TestWithParam<CasFermeture>
 {
 };

@@ -75,6 +75,8 @@ struct CasDepart
     const char* envois;
 };
 
+void PrintTo(const CasDepart& cas, std::ostream* os) { *os << cas.nom; }
+
 class DepartColle : public Colle, public testing::WithParamInterface<CasDepart>
 {
 };
@@ -111,6 +113,8 @@ struct CasTour
     std::vector<double> lectures;
     const char* envoi; // the threshold sent after the round, empty when it ends
 };
+
+void PrintTo(const CasTour& cas, std::ostream* os) { *os << cas.nom; }
 
 class TourColle : public Colle, public testing::WithParamInterface<CasTour>
 {

@@ -61,6 +61,8 @@ struct CasLargeur
     const char* envoye;
 };
 
+void PrintTo(const CasLargeur& cas, std::ostream* os) { *os << cas.nom; }
+
 // Equal zone shares; side levels at the targets except where a case moves them.
 constexpr Zones LATERALES_CIBLES = { -28.5, -28.5, -7.0, -8.0, -8.4, -9.5 };
 
@@ -262,6 +264,8 @@ struct CasPistes
     bool strict = false;
     double medium = -11.6; // the Médium zone, at the middle of its target by default
 };
+
+void PrintTo(const CasPistes& cas, std::ostream* os) { *os << cas.nom; }
 
 // The instrumental profile's aims: 60 % up the zone for the low bands, the
 // middle for the others; the Médium's middle is -11.6.

@@ -114,6 +114,8 @@ struct CasCaisse
     std::vector<float> volumeCaisse;
 };
 
+void PrintTo(const CasCaisse& cas, std::ostream* os) { *os << cas.nom; }
+
 class CaisseClaire : public testing::TestWithParam<CasCaisse>
 {
 };
@@ -173,6 +175,8 @@ struct CasKick
     double decisionMin, decisionMax; // ms after the start
     const char* ligne;
 };
+
+void PrintTo(const CasKick& cas, std::ostream* os) { *os << cas.nom; }
 
 class QuandLeTourDecide : public testing::TestWithParam<CasKick>
 {

@@ -49,6 +49,8 @@ struct CasJauges
     std::vector<const char*> rouges;
 };
 
+void PrintTo(const CasJauges& cas, std::ostream* os) { *os << cas.nom; }
+
 const CasJauges CAS_JAUGES[] = {
     { "ToutAuVert", [](Mesures&) {}, true, {} },
     { "RienDeMesureResteVert",
@@ -163,6 +165,8 @@ struct CasZones
     bool voix;
     const tirvane::Zone* attendues; // nullptr: the reference ±1 dB
 };
+
+void PrintTo(const CasZones& cas, std::ostream* os) { *os << cas.nom; }
 
 const CasZones CAS_ZONES[] = {
     { "ReferencePrete", true, true, true, nullptr },

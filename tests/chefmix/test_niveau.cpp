@@ -30,6 +30,8 @@ struct CasMouvement
     const char* texte;
 };
 
+void PrintTo(const CasMouvement& cas, std::ostream* os) { *os << cas.nom; }
+
 struct Niveau : VolumesAuBanc
 {
     PisteAuBanc& trace(const char* nom, Famille f, double crete0, double volume0 = 0.0)
@@ -154,6 +156,8 @@ struct CasColle
     double dureeMin; // ms until the round ends
 };
 
+void PrintTo(const CasColle& cas, std::ostream* os) { *os << cas.nom; }
+
 class ColleSeule : public testing::TestWithParam<CasColle>
 {
 };
@@ -190,6 +194,8 @@ struct CasRien
     bool avecKick;
     const char* ligne;
 };
+
+void PrintTo(const CasRien& cas, std::ostream* os) { *os << cas.nom; }
 
 class RienDeMesure : public testing::TestWithParam<CasRien>
 {

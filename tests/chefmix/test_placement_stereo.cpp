@@ -21,6 +21,8 @@ struct CasPans
     std::vector<std::pair<int, float>> attendus; // (track, pan) in placing order
 };
 
+void PrintTo(const CasPans& cas, std::ostream* os) { *os << cas.nom; }
+
 std::vector<Candidat> groupe(Famille f, std::vector<std::pair<int, double>> pistesEtNiveaux)
 {
     std::vector<Candidat> c;

@@ -30,6 +30,8 @@ struct CasSpectre
     Famille attendue;
 };
 
+void PrintTo(const CasSpectre& cas, std::ostream* os) { *os << cas.nom; }
+
 class FamilleSelonSpectre : public testing::TestWithParam<CasSpectre>
 {
 };
@@ -79,6 +81,8 @@ struct CasMenu
     Famille attendue;
     bool forcee;
 };
+
+void PrintTo(const CasMenu& cas, std::ostream* os) { *os << cas.nom; }
 
 class MenuInstrument : public testing::TestWithParam<CasMenu>
 {

@@ -83,6 +83,8 @@ struct CasDelai
     double secondes;
 };
 
+void PrintTo(const CasDelai& cas, std::ostream* os) { *os << cas.nom; }
+
 class Delai : public Attente, public testing::WithParamInterface<CasDelai>
 {
 };
@@ -146,6 +148,8 @@ struct CasReponse
     juce::var message; // n: 1 is the request's
     bool prise;
 };
+
+void PrintTo(const CasReponse& cas, std::ostream* os) { *os << cas.nom; }
 
 class Reponse : public Attente, public testing::WithParamInterface<CasReponse>
 {

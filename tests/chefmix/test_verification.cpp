@@ -118,6 +118,8 @@ struct CasEntree
     const char* envoye; // what the clipper receives; "" nothing (the round ends)
 };
 
+void PrintTo(const CasEntree& cas, std::ostream* os) { *os << cas.nom; }
+
 const CasEntree CAS_ENTREE[] = {
     // On target but too little crest factor: down by 0.8 × 1.1.
     { "FacteurDeCreteBasBaisseLEntree", -14.0, 8.5, -1.5, -14.0f, 6.0f, 12.0f, "entree=5.1" },
@@ -241,6 +243,8 @@ struct CasLargeur
     const char* envoye;
 };
 
+void PrintTo(const CasLargeur& cas, std::ostream* os) { *os << cas.nom; }
+
 const CasLargeur CAS_LARGEUR[] = {
     // Too mono: a band with some mono loses 15 points of it, one without is widened by 15.
     { "TropMono", 0.97, -20.0, { 0, 10, 0, 90 }, { 0, 20, 0, 0 },
@@ -286,6 +290,8 @@ struct CasEqMaster
     const char* envoye;
     std::array<float, 5> apres;
 };
+
+void PrintTo(const CasEqMaster& cas, std::ostream* os) { *os << cas.nom; }
 
 constexpr double SANS_SPECTRE = tirvane::PAS_UN_NOMBRE;
 
@@ -379,6 +385,8 @@ struct CasSplinor
     bool mixDansLaLigne;   // its proposal set "mix"
     bool mixSauve;         // "mix" is in the before-snapshot
 };
+
+void PrintTo(const CasSplinor& cas, std::ostream* os) { *os << cas.nom; }
 
 const CasSplinor CAS_SPLINOR[] = {
     { "MixDansLaLigne", true, true },

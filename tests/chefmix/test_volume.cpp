@@ -123,6 +123,8 @@ struct CasVolume
     bool arret; // an early stop: the application ends without verification
 };
 
+void PrintTo(const CasVolume& cas, std::ostream* os) { *os << cas.nom; }
+
 class Tours : public Volume, public testing::WithParamInterface<CasVolume>
 {
 };
