@@ -37,17 +37,18 @@ std::optional<int> entier(const juce::var& v)
 }
 } // namespace
 
-void ChefMix::reglerApplication(int numero, const juce::String& parametre, float valeur)
+bool ChefMix::reglerApplication(int numero, const juce::String& parametre, float valeur)
 {
     if (numero <= 0 || ! std::isfinite(valeur))
-        return;
+        return false;
     if (! tient(instantaneAvant, numero, parametre))
     {
         ++valeursNonSauvees;
-        return;
+        return false;
     }
     reseau.reglerBrut(numero, parametre, valeur);
     envoisApplication.push_back({ numero, parametre, valeur });
+    return true;
 }
 
 void ChefMix::ecouterApres()

@@ -228,7 +228,9 @@ public:
     // before is in the before-snapshot (else counted in valeursNonSauvees),
     // and recorded in envoisApplication for the after-snapshot. The
     // correction rounds set their values through it too.
-    void reglerApplication(int numero, const juce::String& parametre, float valeur);
+    // True when the value went out; a round that must know whether the
+    // sibling moved reads it.
+    bool reglerApplication(int numero, const juce::String& parametre, float valeur);
     // Where the correction rounds start once the faders are placed.
     void demarrerCompression();
     // The chain of the correction rounds: each start that finds nothing to
@@ -433,22 +435,20 @@ public:
     int tour = 0;
     std::vector<double> echantillons;
     double niveauMesure = std::numeric_limits<double>::quiet_NaN();
-    int dernierRecuA = 0;
+    // The glue compressor's dernierMessageA of the last message taken (level
+    // and glue rounds); the glue round also moves it to each threshold sent,
+    // so that only a later message is a new reading.
+    double dernierRecuA = 0.0;
     double arretLecture = 0.0;
     std::vector<int> lumbrelsVoix, sibraksVoix;
     std::vector<SuiviComp> suiviComps;
     std::vector<SuiviLumbrel> suiviLumbrels, suiviSibraks;
     std::vector<SuiviEquilibre> suiviEquilibres;
     std::vector<SuiviNiveau> suiviNiveaux;
-    // Level round: the glue compressor's dernierMessageA of the last "entree" taken.
-    double entreeColleLueA = 0.0;
     std::vector<tirvane::mixauto::Famille> famillesProposees;
     float entreeMaxCrestok = 24.0f;
     double dernierReleve = 0.0;
     double lufsTourPrecedent = 0.0;
-    // Glue round: the stamp of the last reading taken, or the time of the
-    // last threshold sent; only a later message is a new reading.
-    double colleVueA = 0.0;
     // Final-volume round: how many times the clipper's input was moved.
     int mouvementsEntree = 0;
     bool fadersBouges = false;

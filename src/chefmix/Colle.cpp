@@ -61,7 +61,7 @@ void ChefMix::demarrerColle()
     tour = 0;
     echantillons.clear();
     dernierReleve = debutEtape = maintenant;
-    colleVueA = maintenant;
+    dernierRecuA = maintenant;
     // Announced like every other round's start, so the page never shows the
     // previous round's phase and text meanwhile.
     signaler();
@@ -76,7 +76,7 @@ void ChefMix::pasColle(double maintenant)
     // Since the last reading, or since the round's start (a threshold move,
     // or playback coming back) when that is later: nothing older is new,
     // and the silence is counted from there.
-    const double depuis = std::max(colleVueA, debutEtape);
+    const double depuis = std::max(dernierRecuA, debutEtape);
     double reduction = 0.0, recueA = 0.0;
     if (! nouvelleReduction(reseau.instance(idGlorvin), depuis, reduction, recueA))
     {
@@ -88,7 +88,7 @@ void ChefMix::pasColle(double maintenant)
         }
         return;
     }
-    colleVueA = recueA;
+    dernierRecuA = recueA;
     echantillons.push_back(reduction);
     if (echantillons.size() < LECTURES_PAR_TOUR)
         return;
@@ -107,7 +107,7 @@ void ChefMix::pasColle(double maintenant)
     seuilColle = juce::jlimit(SEUIL_MIN, 6.0f, seuilColle + (float) juce::jlimit(-6.0, 6.0, 1.7 * (m - visee)));
     reglerApplication(idGlorvin, "threshold", seuilColle);
     tour += 1;
-    debutEtape = colleVueA = maintenant;
+    debutEtape = dernierRecuA = maintenant;
     etatAffiche.texteEtat = juce::String::fromUTF8("Je règle la colle de Glorvin : ") + virgule(m, 1)
                             + juce::String::fromUTF8(" dB (visé ") + virgule(visee, 1) + ")";
     signaler();

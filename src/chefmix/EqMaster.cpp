@@ -1,6 +1,5 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/JaugesMix.h"
-#include "chefmix/ReglageSauve.h"
 
 #include "analyse/Jauges.h"
 
@@ -87,7 +86,7 @@ bool ChefMix::corrigerCouleur(const tirvane::Mesures& m, bool)
         const float nouveau = std::clamp((float) (std::round((ancien + correction) * 2.0) / 2.0), -GAIN_MAX, GAIN_MAX);
         if (std::abs(nouveau - ancien) < CHANGEMENT_MIN)
             continue;
-        if (! chefmix::reglerSiSauve(*this, idNuvorelMaster, GAINS_MASTER[i].id, nouveau))
+        if (! reglerApplication(idNuvorelMaster, GAINS_MASTER[i].id, nouveau))
             continue;
         gainsEqMaster[i] = nouveau;
         envoye = true;

@@ -78,10 +78,10 @@ void ChefMix::pasNiveau(double maintenant)
         // parameters it publishes after each change would make an old
         // measurement look new.
         const auto& m = instance.dernierMessage;
-        if (idGlorvin > 0 && instance.numero == idGlorvin && instance.dernierMessageA != entreeColleLueA
+        if (idGlorvin > 0 && instance.numero == idGlorvin && instance.dernierMessageA != dernierRecuA
             && tirvane::reseau::typeDe(m) == cat::MESURES && m.hasProperty(cat::CLE_ENTREE))
         {
-            entreeColleLueA = instance.dernierMessageA;
+            dernierRecuA = instance.dernierMessageA;
             const juce::var entree = m.getProperty(cat::CLE_ENTREE, {});
             if (chefmix::estUnNombre(entree) && (double) entree > ENTREE_MIN_DB)
                 echantillons.push_back(entree);

@@ -1,7 +1,6 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/JaugesMix.h"
 #include "chefmix/Proposition.h"
-#include "chefmix/ReglageSauve.h"
 
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
@@ -89,7 +88,7 @@ bool reglerCrestok(ChefMix& chef, const tirvane::Mesures& m, double cible)
     if (std::isfinite(m.crete) && m.crete > CRETE_A_BAISSER && chef.plafondCrestok > PLAFOND_MIN)
     {
         const float plafond = std::max(chef.plafondCrestok - PAS_PLAFOND, PLAFOND_MIN);
-        if (chefmix::reglerSiSauve(chef, chef.idCrestok, "plafond", plafond))
+        if (chef.reglerApplication(chef.idCrestok, "plafond", plafond))
         {
             chef.plafondCrestok = plafond;
             change = true;
@@ -114,7 +113,7 @@ bool reglerCrestok(ChefMix& chef, const tirvane::Mesures& m, double cible)
                                std::max(0.0f, chef.entreeMaxCrestok));
     // Both sides are on the 0.1 dB grid: the margin only absorbs the float
     // rounding of their difference.
-    if (std::abs(x - entree) >= PAS_ENTREE - 1e-4f && chefmix::reglerSiSauve(chef, chef.idCrestok, "entree", x))
+    if (std::abs(x - entree) >= PAS_ENTREE - 1e-4f && chef.reglerApplication(chef.idCrestok, "entree", x))
     {
         chef.entreeCrestok = x;
         change = true;
@@ -137,7 +136,7 @@ void ChefMix::demarrerVerification()
         if (! instance || ! recoitLeVolumeFinal(instance->dernierMessage))
             continue;
         sauver(instantaneAvant, l.idPlugin, { "mix" });
-        if (! chefmix::reglerSiSauve(*this, l.idPlugin, "mix", 0.0f))
+        if (! reglerApplication(l.idPlugin, "mix", 0.0f))
             continue;
         bool tenu = false;
         for (auto& [id, valeur] : l.reglages)

@@ -8,6 +8,7 @@
 #include "reseau/Message.h"
 #include "studio/Studio.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -79,6 +80,13 @@ struct SessionEcoute
         for (const auto& p : s.console.pistes)
             t.faders[p.id] = p.valeur;
         return t;
+    }
+
+    // A line under the table starts with `debut`.
+    bool journalContient(const char* debut) const
+    {
+        const auto& j = etat().journal;
+        return std::any_of(j.begin(), j.end(), [&](const juce::String& l) { return l.startsWith(utf8(debut)); });
     }
 
     // A phase where the conductor waits for the user, with no answer awaited.

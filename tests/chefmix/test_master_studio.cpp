@@ -63,12 +63,6 @@ struct Master : SessionEcoute
         s.brancherCompagnon();
         s.avancer(100.0);
     }
-
-    bool journalContient(const char* debut) const
-    {
-        const auto& j = etat().journal;
-        return std::any_of(j.begin(), j.end(), [&](const juce::String& l) { return l.startsWith(utf8(debut)); });
-    }
 };
 
 class MasterAuStudio : public testing::TestWithParam<Variante>

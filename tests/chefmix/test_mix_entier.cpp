@@ -83,12 +83,6 @@ struct MixEntier : SessionEcoute
         s.processeur->cibleLufs = v.cible;
     }
 
-    bool journalContient(const char* debut) const
-    {
-        const auto& j = etat().journal;
-        return std::any_of(j.begin(), j.end(), [&](const juce::String& l) { return l.startsWith(utf8(debut)); });
-    }
-
     studio::Frere* frere(const char* produit, const char* piste)
     {
         for (auto& f : s.freres)
