@@ -93,7 +93,7 @@ void monter(studio::Banc& banc)
         if (i % 6 == 1)
             chef.resquinParPiste[i] = banc.reseau.brancher(studio::bonjour("Resquin", "plugin", nom, parametres({}, 30)));
     }
-    chef.pistesCompagnon = pistes;
+    chef.pistesCompagnon = chefmix::lirePistes(pistes).pistes;
     chef.mesureMix = chef.mesuresPistes.front();
     chef.mesureMix.lufs = -9.0;
 

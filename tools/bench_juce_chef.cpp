@@ -8,8 +8,14 @@
 //    cost of reading one raw value (brut), printed.
 // 2. The studio with 12 tracks playing: seconds of studio time simulated per
 //    second of CPU (printed; no target yet).
+// 3. A 500-track session (a volume-and-EQ sibling on each, publishing its
+//    measurements, the studio's companion answering from a console of 500
+//    tracks): a whole listening pass, the proposal and the application
+//    rounds on the studio's clock; the worst tick (target: under 5 ms, the
+//    tick runs on the host's message thread).
 
 #include "chefmix/ChefMix.h"
+#include "chefmix/Identifiants.h"
 #include "outils/Centile.h"
 #include "outils/TempsCpu.h"
 #include "pairs/CompagnonScripte.h"
@@ -19,6 +25,8 @@
 #include "reseau/Chef.h"
 #include "reseau/Message.h"
 #include "studio/Banc.h"
+#include "studio/Compagnon.h"
+#include "studio/Console.h"
 #include "studio/Messages.h"
 #include "studio/Studio.h"
 
@@ -37,6 +45,8 @@ namespace
 constexpr int FRERES = 64;
 constexpr int PARAMETRES = 40;
 constexpr double OBJECTIF_P99_MS = 0.5;
+constexpr int PISTES_GRANDE_SESSION = 500;
+constexpr double OBJECTIF_PIRE_TICK_MS = 5.0;
 
 double microsecondes()
 {
@@ -58,7 +68,7 @@ void garderUneAttente(ChefMix& chef)
     if (! chef.etatAffiche.attenteReponse)
     {
         chef.envoyer(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::PISTES, 180.0);
-        chef.suiteReponse = [](const juce::var&) {};
+        chef.suiteReponse = [](const chefmix::ReponseCompagnon&) {};
     }
 }
 
@@ -193,6 +203,105 @@ void studioDouzePistes()
     std::printf("studio de 12 pistes (%zu frères) : %.1f s de studio en %.2f s de CPU, %.1f s de studio par seconde de CPU\n",
                 s.freres.size(), DUREE_MS / 1000.0, secondesCpu, DUREE_MS / 1000.0 / secondesCpu);
 }
+// A whole run of a 500-track session on the studio's clock, without audio:
+// the processor's measurements are set by hand, the siblings publish fixed
+// readings. Returns the worst tick (ms).
+double grandeSession()
+{
+    studio::Banc banc;
+    tirvane::Mesures m;
+    m.valide = m.bandesValides = m.spectreValide = m.lateralesValides = true;
+    m.secondes = 3.0;
+    m.lufs = m.courtTerme = m.momentane = -14.0;
+    m.crete = -3.0;
+    m.facteurCrete = 11.0;
+    m.lra = 6.0;
+    m.largeur = -8.0;
+    m.correlation = 0.6;
+    const double zones[6] = { -14.0, -8.0, -6.0, -4.0, -8.0, -14.0 };
+    for (int k = 0; k < 6; ++k)
+    {
+        m.bandes[k] = zones[k];
+        m.bandesLaterales[k] = zones[k] - 12.0;
+    }
+    banc.hote.publication.morceau = banc.hote.publication.direct = m;
+    banc.hote.publication.enLecture = true;
+    banc.hote.publication.dureeAnalysee = 3.0;
+
+    studio::Console console;
+    studio::Compagnon compagnon(banc.horloge, console);
+    const char* familles[] = { "Kick", "Snare", "Hats", "Bass", "Vocal", "Guitar", "Pad", "Keys", "Perc", "Synth" };
+    juce::Array<juce::var> descripteurs;
+    for (const char* id : chefmix::ids::NUVOREL)
+        descripteurs.add(studio::descripteur(id, 0.0));
+    std::vector<int> connexions;
+    for (int k = 0; k < PISTES_GRANDE_SESSION; ++k)
+    {
+        auto& p = console.pistes.emplace_back();
+        p.id = k + 1;
+        p.nom = juce::String(familles[k % 10]) + " " + juce::String(k / 10 + 1);
+        p.valeur = 700 + k % 300;
+        const int n = banc.reseau.brancher(studio::bonjour(cat::NUVOREL, "plugin", p.nom, descripteurs));
+        connexions.push_back(banc.reseau.connexionDe(n));
+    }
+    const int connexionCompagnon = banc.reseau.connecter();
+    compagnon.emettre = [&](const juce::var& message) { banc.reseau.recevoir(connexionCompagnon, message); };
+    const int numero = banc.reseau.recevoir(connexionCompagnon, compagnon.bonjour());
+    banc.reseau.ecouter(numero, [&](const juce::var& message) { compagnon.recevoir(message); });
+    compagnon.annoncer();
+
+    juce::Array<juce::var> bandes;
+    for (const double z : zones)
+        bandes.add(z);
+    std::vector<double> durees;
+    double secondes = 0.0;
+    const auto tick = [&]
+    {
+        banc.horloge.avancer(50.0);
+        banc.reseau.livrer();
+        compagnon.agir(banc.maintenant());
+        // A tenth of the siblings at each tick: 2 readings a second each.
+        secondes += 0.05;
+        for (std::size_t k = (std::size_t) (std::llround(secondes * 20.0) % 10); k < connexions.size(); k += 10)
+            banc.reseau.recevoir(connexions[k], objet({ { cat::CLE_TYPE, cat::MESURES }, { cat::CLE_LUFS, -20.0 - (double) (k % 7) },
+                                                        { cat::CLE_BANDES, bandes }, { cat::CLE_SECONDES, secondes },
+                                                        { cat::CLE_CRETE, -8.0 }, { cat::CLE_REDUCTION, 2.0 },
+                                                        { cat::CLE_REDUCTION_CRETE, 4.0 } }));
+        const double debut = microsecondes();
+        banc.chef->pas(banc.maintenant());
+        durees.push_back((microsecondes() - debut) / 1000.0);
+    };
+    const auto auRepos = [&] {
+        const auto& e = banc.chef->etatAffiche;
+        return ! e.attenteReponse
+            && (e.phase == ChefMix::Phase::Repos || e.phase == ChefMix::Phase::PropositionPrete || e.phase == ChefMix::Phase::Fini);
+    };
+    const auto jusquAuRepos = [&](double ms) {
+        for (double t = 0.0; t < ms; t += 50.0)
+        {
+            tick();
+            if (auRepos())
+                return;
+        }
+    };
+
+    const auto chrono = [&](auto&& action) {
+        const double debut = microsecondes();
+        action();
+        durees.push_back((microsecondes() - debut) / 1000.0);
+    };
+    chrono([&] { banc.chef->lancer(); });
+    jusquAuRepos(4.0e6);
+    const auto phaseEcoute = banc.chef->etatAffiche.phase;
+    chrono([&] { banc.chef->ecouterApres(); });
+    jusquAuRepos(2.0e6);
+    std::printf("session de %d pistes : %zu ticks jusqu'à la phase %d (après l'écoute : %d, « %s »), médiane %.4f ms, "
+                "99e centile %.4f ms, pire %.4f ms\n",
+                PISTES_GRANDE_SESSION, durees.size(), (int) banc.chef->etatAffiche.phase, (int) phaseEcoute,
+                banc.chef->etatAffiche.texteEtat.toRawUTF8(), outils::centile(durees, 0.5), outils::centile(durees, 0.99),
+                outils::centile(durees, 1.0));
+    return outils::centile(durees, 1.0);
+}
 } // namespace
 
 int main()
@@ -206,12 +315,19 @@ int main()
     tcp.imprimer("pas() en attente d'une réponse, 64 frères de 40 paramètres sur le vrai serveur");
     studio.imprimer("pas() en attente d'une réponse, 64 frères de 40 paramètres dans le studio");
     studioDouzePistes();
+    const double pire = grandeSession();
 
     const double p99 = std::max(outils::centile(tcp.ms, 0.99), outils::centile(studio.ms, 0.99));
     std::printf("objectif : 99e centile d'un tick < %.1f ms\n", OBJECTIF_P99_MS);
     if (p99 >= OBJECTIF_P99_MS)
     {
         std::printf("HORS OBJECTIF : 99e centile d'un tick %.4f ms\n", p99);
+        return 2;
+    }
+    std::printf("objectif : pire tick d'une session de %d pistes < %.1f ms\n", PISTES_GRANDE_SESSION, OBJECTIF_PIRE_TICK_MS);
+    if (pire >= OBJECTIF_PIRE_TICK_MS)
+    {
+        std::printf("HORS OBJECTIF : pire tick %.4f ms\n", pire);
         return 2;
     }
     std::printf("OK\n");

@@ -1,4 +1,5 @@
 #include "chefmix/ChefMix.h"
+#include "chefmix/Proposition.h"
 
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
@@ -75,14 +76,6 @@ const Instance* trouver(const std::vector<Instance>& instances, int numero)
     return nullptr;
 }
 
-juce::var piste(const juce::var& pistes, int index)
-{
-    const auto* liste = pistes.getArray();
-    return liste != nullptr && index >= 0 && index < liste->size() ? liste->getReference(index) : juce::var();
-}
-
-juce::String nomDe(const juce::var& piste) { return piste.getProperty(cat::CLE_NOM, {}).toString(); }
-
 // The six zone shares a sibling reports, when its message has exactly six.
 bool lireBandes(const juce::var& message, double (&bandes)[cat::NOMBRE_BANDES])
 {
@@ -120,12 +113,9 @@ std::map<int, int> ChefMix::associer(const juce::String& produit) const
             candidats.push_back({ instance.numero, normalise(instance.piste) });
 
     std::map<int, int> resultat;
-    const auto* pistes = pistesCompagnon.getArray();
-    if (pistes == nullptr)
-        return resultat;
-    for (int i = 0; i < pistes->size() && ! candidats.empty(); ++i)
+    for (int i = 0; i < (int) pistesCompagnon.size() && ! candidats.empty(); ++i)
     {
-        const auto nom = nomDe(pistes->getReference(i));
+        const auto& nom = pistesCompagnon[(std::size_t) i].nom;
         if (tirvane::mixauto::horsMix(nom.toStdString()))
             continue;
         const auto cible = normalise(nom);
@@ -180,7 +170,7 @@ juce::String ChefMix::nomDuPlugin(int numero, int& pisteIndex) const
         if (n == numero)
         {
             pisteIndex = i;
-            return nomDe(piste(pistesCompagnon, i));
+            return chefmix::pisteDe(pistesCompagnon, i).nom;
         }
     return instance->piste;
 }
@@ -198,9 +188,9 @@ void ChefMix::associerParLecoute(int pisteIndex)
         dejaPris.insert(numero);
 
     const auto maintenant = stamp32(hote.horloge().maintenantMs());
-    const auto laPiste = piste(pistesCompagnon, pisteIndex);
+    const auto& laPiste = chefmix::pisteDe(pistesCompagnon, pisteIndex);
     // The sibling sits before the fader: it hears the solo without it.
-    const double fader = (double) laPiste.getProperty(cat::CLE_DB, 0.0);
+    const double fader = laPiste.db;
     const double lufsAvantFader = solo.lufs - fader;
 
     double meilleurScore = 1e9;
@@ -233,7 +223,7 @@ void ChefMix::associerParLecoute(int pisteIndex)
 
     associations[pisteIndex] = meilleur->numero;
     etatAffiche.nbNuvorel = (int) associations.size();
-    notesEcoute.add(juce::String::fromUTF8("« ") + nomDe(laPiste)
+    notesEcoute.add(juce::String::fromUTF8("« ") + laPiste.nom
                     + juce::String::fromUTF8(" » : son Nuvorel est au nom de « ") + meilleur->piste
                     + juce::String::fromUTF8(" » (le nom de la piste et celui de la tranche diffèrent) — reconnu à l'écoute."));
 }

@@ -4,7 +4,6 @@
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
-#include <optional>
 
 // Applying the proposal: every value that may change is saved first, then
 // the rows go into the siblings and the faders through the companion. Once
@@ -23,17 +22,6 @@ juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& regla
     for (const auto& r : reglages)
         ids.add(r.first);
     return ids;
-}
-
-// A peer's integer; none when it holds no number an int can.
-std::optional<int> entier(const juce::var& v)
-{
-    if (! (v.isInt() || v.isInt64() || v.isDouble()))
-        return std::nullopt;
-    const double d = v;
-    if (! (std::abs(d) < 2147483647.0))
-        return std::nullopt;
-    return (int) d;
 }
 } // namespace
 
@@ -132,7 +120,7 @@ void ChefMix::ecouterApres()
     juce::Array<juce::var> faders;
     for (const auto& l : lignes)
         if (estFader(l))
-            faders.add(objet({ { cat::CLE_PISTE, l.piste }, { cat::CLE_DB, l.apres } }));
+            faders.add(objet({ { cat::CLE_PISTE, l.piste }, { cat::CLE_DB, chefmix::dbAEnvoyer(l.apres) } }));
     if (faders.isEmpty())
     {
         fadersBouges = true;
@@ -141,28 +129,28 @@ void ChefMix::ecouterApres()
         return;
     }
     demander(objet({ { cat::CLE_TYPE, cat::FADERS }, { cat::CLE_REGLAGES, faders } }), cat::FADERS, faders.size(),
-             [this](const juce::var& reponse) { surFaders(reponse); });
+             [this](const chefmix::ReponseCompagnon& reponse) { surFaders(reponse); });
     signaler();
 }
 
-void ChefMix::surFaders(const juce::var& reponse)
+void ChefMix::surFaders(const chefmix::ReponseCompagnon& reponse)
 {
     // A track the companion did not report keeps no position and the
     // proposed level.
-    if (const auto* resultats = reponse.getProperty(cat::CLE_RESULTATS, {}).getArray())
-        for (auto& l : etatAffiche.lignes)
+    for (auto& l : etatAffiche.lignes)
+    {
+        if (! estFader(l))
+            continue;
+        for (const auto& e : reponse.resultats)
         {
-            if (! estFader(l))
+            if (e.piste != l.piste)
                 continue;
-            for (const auto& e : *resultats)
-            {
-                if (entier(e.getProperty(cat::CLE_PISTE, {})) != l.piste)
-                    continue;
-                l.valeurApres = entier(e.getProperty(cat::CLE_VALEUR, {})).value_or(l.valeurApres);
-                if (e.hasProperty(cat::CLE_DB))
-                    l.apres = (double) e.getProperty(cat::CLE_DB, l.apres);
-            }
+            if (e.valeur.presente())
+                l.valeurApres = e.valeur;
+            if (e.db)
+                l.apres = *e.db;
         }
+    }
     fadersBouges = true;
     demarrerCompression();
 }
@@ -180,11 +168,15 @@ ChefMix::Placement ChefMix::placerCote(bool apres)
     juce::Array<juce::var> faders;
     for (const auto& l : etatAffiche.lignes)
     {
-        if (! estFader(l) || (apres && l.valeurApres < 0))
+        if (! estFader(l) || (apres && ! l.valeurApres.presente()))
             continue;
-        faders.add(objet({ { cat::CLE_PISTE, l.piste },
-                           { cat::CLE_VALEUR, apres ? l.valeurApres : l.valeur },
-                           { cat::CLE_DB, apres ? l.apres : l.avant } }));
+        // A fader whose position the host never gave goes back by its level.
+        const auto& position = apres ? l.valeurApres : l.valeur;
+        auto entree = objet({ { cat::CLE_PISTE, l.piste } });
+        if (position.presente())
+            entree.getDynamicObject()->setProperty(cat::CLE_VALEUR, position.enJson());
+        entree.getDynamicObject()->setProperty(cat::CLE_DB, chefmix::dbAEnvoyer(apres ? l.apres : l.avant));
+        faders.add(entree);
     }
     if (faders.isEmpty())
     {
@@ -195,7 +187,7 @@ ChefMix::Placement ChefMix::placerCote(bool apres)
     startTimer(50);
     etatAffiche.texteEtat = juce::String::fromUTF8(apres ? "Retour à l'après…" : "Retour à l'avant…");
     demander(objet({ { cat::CLE_TYPE, cat::PLACER }, { cat::CLE_REGLAGES, faders } }), cat::PLACER, faders.size(),
-             [this, apres](const juce::var&) { basculer(apres); });
+             [this, apres](const chefmix::ReponseCompagnon&) { basculer(apres); });
     signaler();
     return etatAffiche.attenteReponse ? Placement::EnAttente : Placement::Echoue;
 }

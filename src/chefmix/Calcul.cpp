@@ -21,16 +21,10 @@ juce::String utf8(const char* texte)
     return juce::String::fromUTF8(texte);
 }
 
-juce::var entreePiste(const juce::var& pistesCompagnon, int i)
+const PisteCompagnon& pisteDe(const std::vector<PisteCompagnon>& pistes, int i)
 {
-    const auto* liste = pistesCompagnon.getArray();
-    return liste != nullptr && i >= 0 && i < liste->size() ? liste->getReference(i) : juce::var();
-}
-
-int nombreDePistes(const juce::var& pistesCompagnon)
-{
-    const auto* liste = pistesCompagnon.getArray();
-    return liste != nullptr ? liste->size() : 0;
+    static const PisteCompagnon aucune;
+    return i >= 0 && (std::size_t) i < pistes.size() ? pistes[(std::size_t) i] : aucune;
 }
 
 float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut)

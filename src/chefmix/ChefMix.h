@@ -22,6 +22,7 @@
 // A failure or a stop from any phase goes back to 0 through `echec` / `arreter`.
 
 #include "chefmix/Interfaces.h"
+#include "chefmix/LectureCompagnon.h"
 #include "mixauto/Familles.h"
 #include "mixauto/Proposition.h"
 
@@ -65,13 +66,13 @@ public:
     // One row of the proposal table.
     struct Ligne
     {
-        int piste = 0; // the companion's track id; -1 for plug-in rows
+        juce::int64 piste = 0; // the companion's track id, exactly; -1 for plug-in rows
         juce::String nom;
         juce::String raison;
         juce::String plugin; // "fader", "sortie" or the product that carries the change
         double avant = 0.0, gain = 0.0, apres = 0.0;
-        int valeur = 0;
-        int valeurApres = -1;
+        chefmix::Position valeur = 0;   // raw fader position before (fader rows)
+        chefmix::Position valeurApres;  // reported after the fader step; none until then
         bool estMaster = false;
         bool eqPresent = false;
         tirvane::mixauto::EqPiste eq;
@@ -195,6 +196,8 @@ public:
     // Sends a request to the companion and arms the wait for its answer;
     // the caller installs `suiteReponse` right after.
     void envoyer(juce::var message, const juce::String& typeAttendu, double secondes);
+    // What a continuation gets: the answer as the companion's reading made it.
+    using Suite = std::function<void(const chefmix::ReponseCompagnon&)>;
     // The companion: the first listed peer whose role is "table", 0 none.
     int compagnon() const;
     bool minuterieActive() const { return isTimerRunning(); }
@@ -279,12 +282,12 @@ private:
     void etapeAnnuler();
     // Sends a request to the companion and installs its continuation, only
     // when the wait was armed (a failure arms none).
-    void demander(juce::var message, const char* requete, int reglages, std::function<void(const juce::var&)> suite);
+    void demander(juce::var message, const char* requete, int reglages, Suite suite);
     void trouverMaster();
     void soloSuivant();
-    void surSolo(const juce::var& reponse, const juce::String& nom);
-    void surSolosOff(const juce::var& reponse);
-    void surFaders(const juce::var& reponse);
+    void surSolo(const chefmix::ReponseCompagnon& reponse, const juce::String& nom);
+    void surSolosOff(const chefmix::ReponseCompagnon& reponse);
+    void surFaders(const chefmix::ReponseCompagnon& reponse);
     bool ecoutesEnCours();
     void finirEcoute();
     // Sends a list of values; a valid one whose sibling left (numbers are
@@ -395,7 +398,9 @@ public:
     static bool tient(const std::vector<Valeur>& liste, int numero);
 
     // ---- State of a run (message thread only).
-    juce::var pistesCompagnon;
+    // The companion's tracks as read at the start of the pass; a track index
+    // anywhere in the conductor is a position in this list.
+    std::vector<chefmix::PisteCompagnon> pistesCompagnon;
     std::vector<int> ordre;
     std::size_t curseur = 0;
     std::vector<tirvane::Mesures> mesuresPistes;
@@ -455,7 +460,7 @@ public:
     int numeroMessage = 0;
     juce::String typeAttendu;
     double echeanceReponse = 0.0;
-    std::function<void(const juce::var&)> suiteReponse;
+    Suite suiteReponse;
 
     // Sends each valid value of a list, in order.
     void envoyerValeurs(const std::vector<Valeur>& valeurs);
@@ -463,6 +468,10 @@ public:
 private:
     HoteMix& hote;
     ReseauMix& reseau;
+    // The companion a request went to, and how many of its payloads had been
+    // refused for their size then: one more, and the answer was too large.
+    int compagnonDemande = 0;
+    int refusesAuDepart = 0;
 
     // ---- Frame of the tick.
     void attendreReponse(double maintenant);

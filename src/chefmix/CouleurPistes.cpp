@@ -136,7 +136,7 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
     };
     // The track's level change already proposed counts in its energy.
     const auto energie = [&](std::size_t k, int zone) {
-        const int piste = (int) chefmix::entreePiste(pistesCompagnon, (int) k).getProperty(cat::CLE_PISTE, 0);
+        const juce::int64 piste = chefmix::pisteDe(pistesCompagnon, (int) k).piste;
         double deplacement = 0.0;
         for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
             if (l->piste == piste)
@@ -217,10 +217,10 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
             auto ligne = std::find_if(lignes.begin(), lignes.end(), [&p](const Ligne& l) { return l.idNuvorel == p.id; });
             if (ligne == lignes.end())
             {
-                const juce::var entree = chefmix::entreePiste(pistesCompagnon, p.piste);
+                const auto& entree = chefmix::pisteDe(pistesCompagnon, p.piste);
                 Ligne nouvelle;
-                nouvelle.piste = (int) entree.getProperty(cat::CLE_PISTE, 0);
-                nouvelle.nom = entree.getProperty(cat::CLE_NOM, {}).toString();
+                nouvelle.piste = entree.piste;
+                nouvelle.nom = entree.nom;
                 nouvelle.plugin = cat::NUVOREL;
                 nouvelle.idNuvorel = p.id;
                 nouvelle.avant = nouvelle.apres = chefmix::valeurLue(registre, p.id, "volume", 0.0f);

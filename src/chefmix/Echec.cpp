@@ -128,7 +128,7 @@ void ChefMix::placerPuis(bool apres, void (ChefMix::*etape)())
     const auto placement = placerCote(apres);
     if (placement == Placement::EnAttente)
         // Replaces the switch step: the end step says what happened.
-        suiteReponse = [this, apres, etape](const juce::var&)
+        suiteReponse = [this, apres, etape](const chefmix::ReponseCompagnon&)
         {
             etatAffiche.propositionEnPlace = apres;
             (this->*etape)();

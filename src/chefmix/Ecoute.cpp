@@ -35,15 +35,13 @@ int surLeMaster(const Instances& liste, const char* produit, bool nomRequis, boo
 
 // A track is listened to unless its fader is all the way down or it is a
 // bus, a group or the output.
-bool aEcouter(const juce::var& piste)
+bool aEcouter(const chefmix::PisteCompagnon& piste)
 {
-    const auto db = piste.getProperty(cat::CLE_DB, {});
-    const bool audible = db.isVoid() || (double) db > -100.0;
-    return audible && ! tirvane::mixauto::horsMix(piste.getProperty(cat::CLE_NOM, {}).toString().toStdString());
+    return piste.audible() && ! tirvane::mixauto::horsMix(piste.nom.toStdString());
 }
 } // namespace
 
-void ChefMix::demander(juce::var message, const char* requete, int reglages, std::function<void(const juce::var&)> suite)
+void ChefMix::demander(juce::var message, const char* requete, int reglages, Suite suite)
 {
     const auto* r = cat::requete(requete);
     jassert(r != nullptr);
@@ -71,7 +69,7 @@ void ChefMix::lancer()
     etatAffiche.texteEtat =
         juce::String::fromUTF8("Je relis tes pistes (comme elles sont maintenant dans ta table de mixage)…");
     startTimer(50);
-    demander(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::INVENTAIRE, 0, [this](const juce::var&) { demarrerEcoute(); });
+    demander(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::INVENTAIRE, 0, [this](const chefmix::ReponseCompagnon&) { demarrerEcoute(); });
     signaler();
 }
 
@@ -83,21 +81,29 @@ void ChefMix::demarrerEcoute()
         echec(juce::String::fromUTF8("Tirvane Mix n'est plus branché."));
         return;
     }
-    for (const auto& instance : reseau.instances())
-        if (instance.numero == numeroCompagnon)
-            pistesCompagnon = instance.dernierMessage.getProperty(cat::CLE_PISTES, {});
-    const auto* pistes = pistesCompagnon.getArray();
-    if (pistes == nullptr || pistes->isEmpty())
+    chefmix::ListePistes lues;
+    if (const auto c = reseau.instance(numeroCompagnon))
+        lues = chefmix::lirePistes(c->dernierMessage.getProperty(cat::CLE_PISTES, {}));
+    // Refused before anything is set: a request for one of two tracks with
+    // the same id would move the other.
+    if (lues.refus.isNotEmpty())
+    {
+        pistesCompagnon.clear();
+        echec(lues.refus);
+        return;
+    }
+    pistesCompagnon = std::move(lues.pistes);
+    if (pistesCompagnon.empty())
     {
         echec(juce::String::fromUTF8("Tirvane Mix n'a pas encore lu tes pistes : attends quelques secondes."));
         return;
     }
 
     ordre.clear();
-    mesuresPistes.assign((std::size_t) pistes->size(), tirvane::Mesures {});
-    for (int i = 0; i < pistes->size(); ++i)
-        if (aEcouter(pistes->getReference(i)))
-            ordre.push_back(i);
+    mesuresPistes.assign(pistesCompagnon.size(), tirvane::Mesures {});
+    for (std::size_t i = 0; i < pistesCompagnon.size(); ++i)
+        if (aEcouter(pistesCompagnon[i]))
+            ordre.push_back((int) i);
     if (ordre.empty())
     {
         echec(juce::String::fromUTF8("Aucune piste à écouter."));
@@ -114,7 +120,7 @@ void ChefMix::demarrerEcoute()
     }
     trouverMaster();
 
-    notesEcoute.clear();
+    notesEcoute = lues.notes;
     demandes.clear();
     resultatsEcoutes.clear();
     instrumentParId.clear();
@@ -144,14 +150,14 @@ void ChefMix::demarrerEcoute()
     curseur = 0;
     startTimer(50);
     demander(objet({ { cat::CLE_TYPE, cat::LECTURE }, { cat::CLE_ETAT, true } }), cat::LECTURE, 0,
-             [this](const juce::var& reponse)
+             [this](const chefmix::ReponseCompagnon& reponse)
              {
-                 if (! (bool) reponse.getProperty(cat::CLE_OK, false))
+                 if (! reponse.ok)
                  {
                      echec(juce::String::fromUTF8("Ton logiciel ne lance pas la lecture."));
                      return;
                  }
-                 if (! (bool) reponse.getProperty(cat::CLE_CYCLE, true))
+                 if (! reponse.cycle)
                      notesEcoute.add(juce::String::fromUTF8(
                          "Le cycle n'était pas allumé : chaque piste a été écoutée à un autre endroit du morceau. "
                          "Pour une proposition plus juste, mets le cycle sur ton refrain ou ton drop."));

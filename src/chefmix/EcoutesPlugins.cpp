@@ -13,15 +13,6 @@ namespace cat = tirvane::reseau::catalogue;
 
 namespace
 {
-// A peer's number as an int; a number no int can hold matches nothing.
-int entier(const juce::var& v)
-{
-    if (! v.isDouble())
-        return (int) v;
-    const double d = (double) v;
-    return std::abs(d) < 2147483647.0 ? (int) d : std::numeric_limits<int>::min();
-}
-
 // A peer's number as a raw value; one no float can hold is not finite.
 float flottant(const juce::var& v)
 {
@@ -61,7 +52,7 @@ int ChefMix::etatEcoute(int numero)
         if (instance.numero != numero)
             continue;
         const auto reponse = instance.dernierMessage.getProperty(cat::CLE_ECOUTE_CHEF, {});
-        if (reponse.isObject() && entier(reponse.getProperty(cat::CLE_N, {})) == demande->second.n)
+        if (reponse.isObject() && chefmix::memeNumero(reponse.getProperty(cat::CLE_N, {}), demande->second.n))
         {
             accuse = true;
             if ((bool) reponse.getProperty(cat::CLE_FINI, {}))

@@ -102,9 +102,9 @@ void ChefMix::construireJournal(const std::vector<Piste>& pistes, const Proposit
     for (std::size_t i = 0; i < pistes.size(); ++i)
     {
         const Piste& p = pistes[i];
-        const juce::var entree = chefmix::entreePiste(pistesCompagnon, (int) i);
-        entreesPistes.add(objet({ { cat::CLE_PISTE, entree.getProperty(cat::CLE_PISTE, {}) },
-                                  { cat::CLE_NOM, entree.getProperty(cat::CLE_NOM, {}) },
+        const auto& entree = chefmix::pisteDe(pistesCompagnon, (int) i);
+        entreesPistes.add(objet({ { cat::CLE_PISTE, entree.piste },
+                                  { cat::CLE_NOM, entree.nom },
                                   { "fader", p.fader },
                                   { "nomComplet", utf8(p.nomComplet.c_str()) },
                                   { "plageBas", p.plageBas },
@@ -118,7 +118,7 @@ void ChefMix::construireJournal(const std::vector<Piste>& pistes, const Proposit
     juce::Array<juce::var> entreesProposition;
     for (const Reglage& r : proposition.reglagesPistes)
         entreesProposition.add(
-            objet({ { cat::CLE_NOM, chefmix::entreePiste(pistesCompagnon, r.piste).getProperty(cat::CLE_NOM, {}) },
+            objet({ { cat::CLE_NOM, chefmix::pisteDe(pistesCompagnon, r.piste).nom },
                     { "gain", r.gain },
                     { "eq", r.eqModifiee ? eqEnJson(r.eq) : juce::var() },
                     { "raison", utf8(r.raison.c_str()) } }));

@@ -39,9 +39,11 @@ int groupePan(Famille f)
     return rang(f) < GROUPES_PAN.size() ? GROUPES_PAN[f] : -1;
 }
 
+// Not a number gives the lower limit: a level nobody can read goes down,
+// never up.
 double limiter(double v, double bas, double haut)
 {
-    return v < bas ? bas : std::min(v, haut);
+    return v >= bas ? std::min(v, haut) : bas;
 }
 
 // Right, left, right, left, ... with the group's widths by rank.
@@ -95,10 +97,10 @@ void ChefMix::lignesDesPistes(const Proposition& proposition, const std::vector<
     const chefmix::Registre registre = reseau.instances();
     for (const Reglage& r : proposition.reglagesPistes)
     {
-        const juce::var entree = chefmix::entreePiste(pistesCompagnon, r.piste);
+        const auto& entree = chefmix::pisteDe(pistesCompagnon, r.piste);
         Ligne ligne;
-        ligne.piste = (int) entree.getProperty(cat::CLE_PISTE, 0);
-        ligne.nom = entree.getProperty(cat::CLE_NOM, {}).toString();
+        ligne.piste = entree.piste;
+        ligne.nom = entree.nom;
         ligne.gain = r.gain;
         ligne.raison = chefmix::utf8(r.raison.c_str());
         ligne.estMaster = r.piste == proposition.pisteSortie;
@@ -123,10 +125,14 @@ void ChefMix::lignesDesPistes(const Proposition& proposition, const std::vector<
         }
         else
         {
+            // A fader the user pulled down, or whose level could not be
+            // read, is left where it is (the listening notes say which).
+            if (! entree.faderReglable())
+                continue;
             ligne.plugin = ligne.estMaster ? "sortie" : "fader";
             ligne.avant = pistes[(std::size_t) r.piste].fader;
             ligne.apres = limiter(ligne.avant + ligne.gain, FADER_BAS, FADER_HAUT);
-            ligne.valeur = (int) entree.getProperty(cat::CLE_VALEUR, 0);
+            ligne.valeur = entree.valeur;
         }
         etatAffiche.lignes.push_back(std::move(ligne));
     }
@@ -162,10 +168,10 @@ void ChefMix::placerEnStereo()
         Ligne* cible = ligne != lignes.rend() ? &*ligne : nullptr;
         if (cible == nullptr)
         {
-            const juce::var entree = chefmix::entreePiste(pistesCompagnon, pan.piste);
+            const auto& entree = chefmix::pisteDe(pistesCompagnon, pan.piste);
             Ligne nouvelle;
-            nouvelle.piste = (int) entree.getProperty(cat::CLE_PISTE, 0);
-            nouvelle.nom = entree.getProperty(cat::CLE_NOM, {}).toString();
+            nouvelle.piste = entree.piste;
+            nouvelle.nom = entree.nom;
             nouvelle.plugin = cat::NUVOREL;
             nouvelle.idNuvorel = numero;
             nouvelle.avant = nouvelle.apres = chefmix::valeurLue(registre, numero, "volume", 0.0f);

@@ -83,14 +83,13 @@ std::vector<Piste> ChefMix::preparerPistes()
 {
     const chefmix::Registre registre = reseau.instances();
     std::vector<Piste> pistes;
-    const int n = chefmix::nombreDePistes(pistesCompagnon);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < (int) pistesCompagnon.size(); ++i)
     {
-        const juce::var entree = chefmix::entreePiste(pistesCompagnon, i);
+        const auto& entree = pistesCompagnon[(std::size_t) i];
         Piste p;
-        p.nom = entree.getProperty(cat::CLE_NOM, {}).toString().toStdString();
+        p.nom = entree.nom.toStdString();
         p.nomComplet = nomComplet(i).toStdString();
-        p.fader = (double) entree.getProperty(cat::CLE_DB, 0.0);
+        p.fader = entree.db;
         if ((std::size_t) i < mesuresPistes.size())
             p.mesures = mesuresPistes[(std::size_t) i];
         if (p.mesures.lufs < LUFS_SOLO_MIN)
@@ -116,6 +115,10 @@ std::vector<Piste> ChefMix::preparerPistes()
                 p.instrumentForce = true;
             }
         }
+        // A track the user pulled down stays where it is, and so does one
+        // whose fader level could not be read when the fader is all it has.
+        if (entree.fader == chefmix::PisteCompagnon::Fader::Illisible ? ! p.nuvorel : ! entree.faderReglable())
+            p.plageBas = p.plageHaut = 0.0;
         pistes.push_back(std::move(p));
     }
 

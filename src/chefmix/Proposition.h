@@ -14,9 +14,9 @@ namespace chefmix
 
 juce::String utf8(const char* texte);
 
-// Entry i of the companion's track list, void when there is none.
-juce::var entreePiste(const juce::var& pistesCompagnon, int i);
-int nombreDePistes(const juce::var& pistesCompagnon);
+// Track i of the companion's list; an empty record (id 0, no name) when
+// there is none.
+const PisteCompagnon& pisteDe(const std::vector<PisteCompagnon>& pistes, int i);
 
 // One copy of the registry, read many times: a proposal reads a dozen
 // values of every sibling, and each copy costs the whole registry.

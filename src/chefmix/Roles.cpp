@@ -89,7 +89,7 @@ void ChefMix::reglerResquin()
             continue;
         auto nom = nomComplet(piste);
         if (nom.isEmpty())
-            nom = chefmix::entreePiste(pistesCompagnon, piste).getProperty(catalogue::CLE_NOM, {}).toString();
+            nom = chefmix::pisteDe(pistesCompagnon, piste).nom;
         const auto famille = familleChoisie(pisteSignalee(liste, numero), tirvane::mixauto::familleDuNom(nom.toStdString()));
         for (const auto& [id, valeur] : roleResquin(famille).reglages)
             reglerSauve(numero, id, valeur);

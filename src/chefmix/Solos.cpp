@@ -107,29 +107,29 @@ void ChefMix::soloSuivant()
 {
     if (curseur < ordre.size())
     {
-        const auto piste = pistesCompagnon[ordre[curseur]];
-        const auto nom = piste.getProperty(cat::CLE_NOM, {}).toString();
+        const auto& piste = pistesCompagnon[(std::size_t) ordre[curseur]];
+        const auto nom = piste.nom;
         etatAffiche.phase = Phase::AttenteSolo;
         etatAffiche.texteEtat = juce::String::fromUTF8("J'écoute « ") + nom + juce::String::fromUTF8("» seule (")
                                 + juce::String((int) curseur + 1) + " / " + juce::String((int) ordre.size()) + ")";
         demander(objet({ { cat::CLE_TYPE, cat::SOLO },
-                         { cat::CLE_PISTE, piste.getProperty(cat::CLE_PISTE, {}) },
+                         { cat::CLE_PISTE, piste.piste },
                          { cat::CLE_ETAT, true },
                          { cat::CLE_SEUL, true } }),
-                 cat::SOLO, 0, [this, nom](const juce::var& reponse) { surSolo(reponse, nom); });
+                 cat::SOLO, 0, [this, nom](const chefmix::ReponseCompagnon& reponse) { surSolo(reponse, nom); });
         signaler();
         return;
     }
     etatAffiche.phase = Phase::AttenteSolosOff;
     etatAffiche.texteEtat = juce::String::fromUTF8("J'ai tout écouté : je calcule…");
     demander(objet({ { cat::CLE_TYPE, cat::SOLOS_OFF } }), cat::SOLOS_OFF, 0,
-             [this](const juce::var& reponse) { surSolosOff(reponse); });
+             [this](const chefmix::ReponseCompagnon& reponse) { surSolosOff(reponse); });
     signaler();
 }
 
-void ChefMix::surSolo(const juce::var& reponse, const juce::String& nom)
+void ChefMix::surSolo(const chefmix::ReponseCompagnon& reponse, const juce::String& nom)
 {
-    if ((bool) reponse.getProperty(cat::CLE_OK, false))
+    if (reponse.ok)
     {
         etatAffiche.phase = Phase::EcoutePiste;
         debutEtape = hote.horloge().maintenantMs();
@@ -151,13 +151,13 @@ void ChefMix::surSolo(const juce::var& reponse, const juce::String& nom)
     etatAffiche.texteEtat = juce::String::fromUTF8("Ta table de mixage a changé pendant l'écoute (une pile de pistes "
                                                    "ouverte ou fermée ?) : je relis tes pistes et je recommence…");
     startTimer(50);
-    demander(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::INVENTAIRE, 0, [this](const juce::var&) { demarrerEcoute(); });
+    demander(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::INVENTAIRE, 0, [this](const chefmix::ReponseCompagnon&) { demarrerEcoute(); });
     signaler();
 }
 
-void ChefMix::surSolosOff(const juce::var& reponse)
+void ChefMix::surSolosOff(const chefmix::ReponseCompagnon& reponse)
 {
-    if (! (bool) reponse.getProperty(cat::CLE_OK, false))
+    if (! reponse.ok)
         notesEcoute.add(juce::String::fromUTF8(
             "Attention : un solo n'a peut-être pas été relâché, vérifie les boutons S de ton logiciel."));
     renvoyer(masterSauve);

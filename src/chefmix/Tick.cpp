@@ -25,27 +25,12 @@ const tirvane::reseau::Instance* premierCompagnon(const std::vector<tirvane::res
     return nullptr;
 }
 
-// `n` read as an int, as the peers' numbers are compared; a number no int
-// can hold matches nothing (its conversion would be undefined).
-bool memeNumero(const juce::var& lu, int n)
-{
-    if (lu.isInt64())
-        return (juce::int64) lu == n;
-    if (lu.isDouble())
-    {
-        const double d = lu;
-        if (! (d > (double) std::numeric_limits<int>::min() - 1.0 && d < (double) std::numeric_limits<int>::max() + 1.0))
-            return false;
-    }
-    return (int) lu == n;
-}
-
 // The answer awaited: the right type and the right number. An answer
 // without `n` never matches, whatever the counter says.
 bool estLaReponse(const juce::var& message, const juce::String& type, int n)
 {
     return message.isObject() && tirvane::reseau::typeDe(message) == type && message.hasProperty(cat::CLE_N)
-        && memeNumero(message.getProperty(cat::CLE_N, {}), n);
+        && chefmix::memeNumero(message.getProperty(cat::CLE_N, {}), n);
 }
 } // namespace
 
@@ -67,6 +52,10 @@ void ChefMix::envoyer(juce::var message, const juce::String& type, double second
     if (auto* objet = message.getDynamicObject())
         objet->setProperty(cat::CLE_N, ++numeroMessage);
     typeAttendu = type;
+    compagnonDemande = numero;
+    refusesAuDepart = 0;
+    if (const auto c = reseau.instance(numero))
+        refusesAuDepart = c->refusesTropGrands;
     echeanceReponse = hote.horloge().maintenantMs() + secondes * 1000.0;
     etatAffiche.attenteReponse = true;
     reseau.envoyer(numero, message);
@@ -113,6 +102,15 @@ void ChefMix::attendreReponse(double maintenant)
 {
     const auto liste = reseau.instances();
     const auto* c = premierCompagnon(liste);
+    // The answer came and the server could not take it: waiting longer
+    // would only end in "does not answer".
+    if (c != nullptr && c->numero == compagnonDemande && c->refusesTropGrands > refusesAuDepart)
+    {
+        echec(juce::String::fromUTF8("La réponse de Tirvane Mix est trop grande (") + typeAttendu
+              + juce::String::fromUTF8(") : elle dépasse ce que Quendril peut lire. Retire des pistes de ta session "
+                                       "(ou regroupe-les dans des bus), puis réessaie."));
+        return;
+    }
     if (c != nullptr && estLaReponse(c->dernierMessage, typeAttendu, numeroMessage))
     {
         etatAffiche.attenteReponse = false;
@@ -121,7 +119,7 @@ void ChefMix::attendreReponse(double maintenant)
         auto suite = std::move(suiteReponse);
         suiteReponse = nullptr;
         if (suite)
-            suite(c->dernierMessage.clone());
+            suite(chefmix::lireReponse(c->dernierMessage));
         signaler();
         return;
     }

@@ -25,9 +25,9 @@ ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& ra
             return *l;
 
     ChefMix::Ligne l;
-    const juce::var entree = chefmix::entreePiste(chef.pistesCompagnon, piste);
-    l.piste = (int) entree.getProperty(cat::CLE_PISTE, 0);
-    l.nom = entree.getProperty(cat::CLE_NOM, {}).toString();
+    const auto& entree = chefmix::pisteDe(chef.pistesCompagnon, piste);
+    l.piste = entree.piste;
+    l.nom = entree.nom;
     l.plugin = cat::NUVOREL;
     l.idNuvorel = id;
     l.avant = l.apres = chef.brut(id, "volume", 0.0f);

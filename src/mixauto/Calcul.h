@@ -29,10 +29,11 @@ inline double enDb(double e)
     return 10.0 * std::log10(std::max(1e-20, e));
 }
 
-// v limited to bas..haut, the lower bound tested first.
+// v limited to bas..haut, the lower bound tested first; not a number gives
+// the lower bound (a gain nobody can read cuts, never lifts).
 inline double limiter(double v, double bas, double haut)
 {
-    return v < bas ? bas : (v > haut ? haut : v);
+    return ! (v >= bas) ? bas : (v > haut ? haut : v);
 }
 
 // What a track's measurement gives, worked out once per call and read by

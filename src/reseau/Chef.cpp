@@ -268,11 +268,13 @@ void Chef::connexionFaite(Client* client)
 
 void Chef::recu(Client* client, const std::string& charge)
 {
-    const auto message = messageDepuisCharge(charge.data(), charge.size());
+    bool tropGrand = false;
+    const auto message = messageDepuisCharge(charge.data(), charge.size(), &tropGrand);
     auto& instance = registre[client];
     if (instance.numero == 0)
         instance.numero = prochainNumero++;
     classer(instance, message, horloge.maintenantMs());
+    instance.refusesTropGrands += tropGrand ? 1 : 0;
     if (surChangement)
         surChangement();
 }

@@ -24,6 +24,9 @@ struct Instance
     // a "parametres" or "piste" in between leaves it alone, so a reader
     // polling for a new measurement is not fooled by them.
     double dernierMessageA = 0.0;
+    // Payloads refused for their size so far (filed as void messages): a
+    // reader waiting for an answer learns that it came and could not be taken.
+    int refusesTropGrands = 0;
 };
 
 // Files one message into its peer's entry (the number is the caller's):

@@ -29,13 +29,19 @@ std::string chargeDe(const juce::var& message)
     return juce::JSON::toString(message, true).toStdString();
 }
 
-juce::var messageDepuisCharge(const char* octets, std::size_t n)
+juce::var messageDepuisCharge(const char* octets, std::size_t n, bool* tropGrand)
 {
+    if (tropGrand != nullptr)
+        *tropGrand = false;
     if (const void* nul = std::memchr(octets, 0, n))
         n = (std::size_t) ((const char*) nul - octets);
     if (n == 0 || ! utf8Valide(octets, n))
         return {};
-    return lireJson(juce::String::fromUTF8(octets, (int) n)).valeur;
+    auto lecture = lireJson(juce::String::fromUTF8(octets, (int) n));
+    if (tropGrand != nullptr)
+        *tropGrand = lecture.refus == RefusJson::valeurs || lecture.refus == RefusJson::proprietes
+                     || lecture.refus == RefusJson::profondeur;
+    return std::move(lecture.valeur);
 }
 
 juce::String typeDe(const juce::var& message)

@@ -27,7 +27,9 @@ std::string chargeDe(const juce::var& message);
 // The message carried by a received payload. The text stops at the first
 // NUL byte; text that is not UTF-8, or that lireJson refuses (not JSON, or
 // beyond one of its limits), gives a void value, filed like any message.
-juce::var messageDepuisCharge(const char* octets, std::size_t n);
+// `tropGrand`, when given, says whether the refusal was for its size (too
+// many values or properties, nested too deep): the void value alone cannot.
+juce::var messageDepuisCharge(const char* octets, std::size_t n, bool* tropGrand = nullptr);
 
 // The `type` of a message as text: empty when missing or not an object.
 juce::String typeDe(const juce::var& message);

@@ -3,6 +3,7 @@
 // The studio with a conductor that has listened: the companion's tracks,
 // their solos and the siblings on them, set by the test, then the proposal.
 
+#include "PistesLues.h"
 #include "mixauto/Fabrique.h"
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
@@ -26,10 +27,8 @@ struct PropositionStudio
     int piste(const juce::String& nom, const tirvane::Mesures& solo, double db = 0.0, int valeur = 0)
     {
         namespace cat = tirvane::reseau::catalogue;
-        if (! chef.pistesCompagnon.isArray())
-            chef.pistesCompagnon = juce::Array<juce::var>();
-        const int i = chef.pistesCompagnon.size();
-        chef.pistesCompagnon.append(tirvane::reseau::objet(
+        const int i = (int) chef.pistesCompagnon.size();
+        essai::ajouterPisteLue(chef.pistesCompagnon, tirvane::reseau::objet(
             { { cat::CLE_PISTE, 100 + i }, { cat::CLE_NOM, nom }, { cat::CLE_DB, db }, { cat::CLE_VALEUR, valeur } }));
         chef.mesuresPistes.push_back(solo);
         return i;
@@ -47,7 +46,7 @@ struct PropositionStudio
     // A volume-and-EQ sibling on track i, matched to it; returns its number.
     int nuvorel(int i, Parametres valeurs = {})
     {
-        const juce::String nom = chef.pistesCompagnon[i].getProperty("nom", {}).toString();
+        const juce::String nom = chef.pistesCompagnon[(std::size_t) i].nom;
         const int numero = plugin(tirvane::reseau::catalogue::NUVOREL, nom, valeurs);
         chef.associations[i] = numero;
         return numero;

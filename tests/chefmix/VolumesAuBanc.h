@@ -7,6 +7,7 @@
 // with the tracks' mean volume. Every sibling reports every 100 ms while
 // the bench plays.
 
+#include "PistesLues.h"
 #include "FreresAuStudio.h"
 #include "mixauto/Familles.h"
 
@@ -57,7 +58,7 @@ struct VolumesAuBanc
     VolumesAuBanc()
     {
         banc.hote.publication.enLecture = true;
-        chef.pistesCompagnon = juce::Array<juce::var>();
+        chef.pistesCompagnon.clear();
         chef.demarrerMinuteriePourEssai();
     }
 
@@ -65,8 +66,8 @@ struct VolumesAuBanc
     // matched to it and its volume saved for undo.
     PisteAuBanc& piste(const char* nom, Famille famille, PisteAuBanc p)
     {
-        const int i = chef.pistesCompagnon.size();
-        chef.pistesCompagnon.append(tirvane::reseau::objet({ { cat::CLE_PISTE, 100 + i }, { cat::CLE_NOM, nom } }));
+        const int i = (int) chef.pistesCompagnon.size();
+        essai::ajouterPisteLue(chef.pistesCompagnon, tirvane::reseau::objet({ { cat::CLE_PISTE, 100 + i }, { cat::CLE_NOM, nom } }));
         chef.famillesProposees.push_back(famille);
         p.volume = p.volume0;
         p.numero = freres::brancher(banc, cat::NUVOREL, nom, freres::carte({ { "volume", p.volume0 } }));

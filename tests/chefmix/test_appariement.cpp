@@ -1,6 +1,7 @@
 // Which sibling sits on which of the companion's tracks: by name, by the
 // user's instrument menu, and by listening right after a track's solo.
 
+#include "PistesLues.h"
 #include "chefmix/NomDuCas.h"
 #include "reseau/Message.h"
 #include "studio/Banc.h"
@@ -96,7 +97,7 @@ TEST_P(AssocierParNom, ChaquePisteSonInstance)
     const auto& cas = GetParam();
     studio::Banc banc;
     brancher(banc, cas.freres);
-    banc.chef->pistesCompagnon = pistes(cas.pistes);
+    banc.chef->pistesCompagnon = essai::pistesLues(pistes(cas.pistes));
     EXPECT_EQ(banc.chef->associer("Nuvorel"), cas.attendu);
 }
 
@@ -132,7 +133,7 @@ TEST(Appariement, ListeDePistesIllisible)
 {
     studio::Banc banc;
     brancher(banc, { { "Nuvorel", "Kick" } });
-    banc.chef->pistesCompagnon = "Kick";
+    banc.chef->pistesCompagnon = essai::pistesLues("Kick");
     EXPECT_TRUE(banc.chef->associer("Nuvorel").empty());
 }
 
@@ -201,7 +202,7 @@ TEST(Appariement, NomCompletEtNomDuPlugin)
                      { "Glorvin", "Stereo Out" }, // 4: on the master
                      { "Nuvorel", "" } });        // 5: on the master, no name
     auto& chef = *banc.chef;
-    chef.pistesCompagnon = pistes({ "Kick", "Gtr", "Snare", "Bass" });
+    chef.pistesCompagnon = essai::pistesLues(pistes({ "Kick", "Gtr", "Snare", "Bass" }));
     chef.associations = chef.associer("Nuvorel");
     chef.resquinParPiste = chef.associer("Resquin");
     ASSERT_EQ(chef.associations, (std::map<int, int> { { 0, 1 } }));
@@ -265,7 +266,7 @@ struct Ecoute
 {
     explicit Ecoute(double departMs = 1000.0, std::optional<double> db = -6.0) : banc(departMs)
     {
-        banc.chef->pistesCompagnon = pistes({ "Lead", "Keys" }, db);
+        banc.chef->pistesCompagnon = essai::pistesLues(pistes({ "Lead", "Keys" }, db));
         banc.chef->mesuresPistes = { solo(), solo() };
     }
 

@@ -94,7 +94,7 @@ TEST(ChefProcesseur, UneRequeteTraverseLeVraiServeurEtSaSuiteTourne)
     auto& chef = banc.enPhase(ChefMix::Phase::AttenteSolo);
     juce::var recue;
     chef.envoyer(objet({ { "type", "inventaire" } }), "pistes", 180.0);
-    chef.suiteReponse = [&](const juce::var& reponse) { recue = reponse; };
+    chef.suiteReponse = [&](const chefmix::ReponseCompagnon& reponse) { recue = reponse.message; };
 
     // The real timer polls the registry until the answer is there.
     ASSERT_TRUE(essai::attendreQue([&] { return recue.isObject(); }));

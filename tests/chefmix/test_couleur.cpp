@@ -4,6 +4,7 @@
 // whole studio run where the round brings the mix closer and "Annuler"
 // still puts every value back.
 
+#include "PistesLues.h"
 #include "FreresAuStudio.h"
 #include "NomDuCas.h"
 #include "SessionEcoute.h"
@@ -286,7 +287,7 @@ struct Pistes
     Pistes()
     {
         banc.hote.voix = false;
-        chef.pistesCompagnon = juce::Array<juce::var>();
+        chef.pistesCompagnon.clear();
     }
 
     // A sibling with its bands where the correction puts them, `ajouts` over them.
@@ -315,9 +316,9 @@ struct Pistes
     // `part` of the level (the other zones too quiet to count).
     int piste(Famille famille, int zone, double part)
     {
-        const int k = chef.pistesCompagnon.size();
+        const int k = (int) chef.pistesCompagnon.size();
         const juce::String nom = "Piste " + juce::String(k);
-        chef.pistesCompagnon.append(tirvane::reseau::objet({ { cat::CLE_PISTE, 100 + k }, { cat::CLE_NOM, nom } }));
+        essai::ajouterPisteLue(chef.pistesCompagnon, tirvane::reseau::objet({ { cat::CLE_PISTE, 100 + k }, { cat::CLE_NOM, nom } }));
         Zones z = { -30, -30, -30, -30, -30, -30 };
         z[(std::size_t) zone] = 10.0 * std::log10(part) - 10.0;
         chef.mesuresPistes.push_back(mesure(z, -20.0));
@@ -342,7 +343,7 @@ TEST_P(CouleurPistes, UnTourSurLesPistes)
         const int k = p.piste(t.famille, zone, t.part);
         if (! t.nuvorel)
             continue;
-        const juce::String nom = p.chef.pistesCompagnon[k]["nom"].toString();
+        const juce::String nom = p.chef.pistesCompagnon[(std::size_t) k].nom;
         const int numero = std::isnan(t.frequence) ? p.nuvorel(nom, { { GAINS[cas.bande], t.gain } })
                                                    : p.nuvorel(nom, { { GAINS[cas.bande], t.gain }, { FREQUENCES[cas.bande], t.frequence } });
         p.chef.associations[k] = numero;

@@ -85,7 +85,7 @@ struct Fins : testing::TestWithParam<Cas>
         if (cas.fadersDemandes)
         {
             chef.envoyer(tirvane::reseau::objet({ { cat::CLE_TYPE, cat::FADERS } }), cat::FADERS_FAITS, 34.0);
-            chef.suiteReponse = [](const juce::var&) {};
+            chef.suiteReponse = [](const chefmix::ReponseCompagnon&) {};
         }
         chef.demarrerMinuteriePourEssai();
         banc.reseau.oublierEnvois();

@@ -43,7 +43,7 @@ TEST(LignesPistes, ReprennentLeMoteurPisteParPiste)
         const ChefMix::Ligne& l = etat.lignes[k];
         SCOPED_TRACE(l.nom);
         EXPECT_EQ(l.piste, 100 + r.piste);
-        EXPECT_EQ(l.nom, s.chef.pistesCompagnon[r.piste]["nom"].toString());
+        EXPECT_EQ(l.nom, s.chef.pistesCompagnon[(std::size_t) r.piste].nom);
         EXPECT_EQ(l.gain, r.gain);
         EXPECT_EQ(l.raison, chefmix::utf8(r.raison.c_str()));
         EXPECT_EQ(l.estMaster, false);
@@ -68,13 +68,13 @@ TEST(LignesPistes, ReprennentLeMoteurPisteParPiste)
         {
             EXPECT_EQ(l.plugin, "fader");
             EXPECT_EQ(l.idNuvorel, 0);
-            EXPECT_EQ(l.avant, (double) s.chef.pistesCompagnon[r.piste]["db"]);
-            EXPECT_EQ(l.valeur, (int) s.chef.pistesCompagnon[r.piste]["valeur"]);
+            EXPECT_EQ(l.avant, s.chef.pistesCompagnon[(std::size_t) r.piste].db);
+            EXPECT_EQ(l.valeur, s.chef.pistesCompagnon[(std::size_t) r.piste].valeur);
             EXPECT_FALSE(l.eqPresent);
             EXPECT_FALSE(l.compresseur);
         }
         EXPECT_EQ(l.apres, l.avant + l.gain);
-        EXPECT_EQ(l.valeurApres, -1);
+        EXPECT_FALSE(l.valeurApres.presente());
         EXPECT_TRUE(std::isnan(l.pan));
     }
 }

@@ -2,6 +2,7 @@
 // tuners with the key of the vocals, the denoisers and the gates, and the
 // notes of those that said nothing useful.
 
+#include "PistesLues.h"
 #include "FreresAuStudio.h"
 #include "chefmix/Justesse.h"
 
@@ -70,7 +71,7 @@ struct Studio
             liste.add(objet({ { "piste", i + 10 }, { "nom", PISTES[i] }, { "db", 0.0 }, { "valeur", 800 } }));
             chef.famillesPistes.push_back(FAMILLES[i]);
         }
-        chef.pistesCompagnon = liste;
+        chef.pistesCompagnon = essai::pistesLues(liste);
     }
 
     int brancher(const char* produit, const char* piste, const juce::var& parametres = {})

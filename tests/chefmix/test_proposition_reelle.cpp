@@ -2,6 +2,7 @@
 // through the companion and measured by the real processor, as a listening
 // pass does, then the proposal computed from them.
 
+#include "PistesLues.h"
 #include "chefmix/Proposition.h"
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
@@ -48,7 +49,7 @@ struct Mix
     {
         juce::var recue;
         chef.envoyer(std::move(message), reponse, 20.0);
-        chef.suiteReponse = [&recue](const juce::var& r) { recue = r; };
+        chef.suiteReponse = [&recue](const chefmix::ReponseCompagnon& r) { recue = r.message; };
         s.avancerJusqua([this] { return ! chef.etatAffiche.attenteReponse; }, 21000.0);
         return recue;
     }
@@ -74,17 +75,17 @@ TEST(PropositionReelle, SoloParSoloPuisLaProposition)
 {
     Mix m;
     ChefMix& chef = m.chef;
-    chef.pistesCompagnon = m.requete(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::PISTES)[cat::CLE_PISTES];
-    ASSERT_EQ(chef.pistesCompagnon.size(), 7);
+    chef.pistesCompagnon = essai::pistesLues(m.requete(objet({ { cat::CLE_TYPE, cat::INVENTAIRE } }), cat::PISTES)[cat::CLE_PISTES]);
+    ASSERT_EQ(chef.pistesCompagnon.size(), 7u);
     ASSERT_TRUE((bool) m.requete(objet({ { cat::CLE_TYPE, cat::LECTURE }, { cat::CLE_ETAT, true } }), cat::LECTURE_FAITE)[cat::CLE_OK]);
     chef.associations = chef.associer(cat::NUVOREL);
     ASSERT_EQ(chef.associations.size(), 6u);
 
     chef.mesureMix = m.ecouter();
     ASSERT_TRUE(chef.mesureMix.valide);
-    for (int i = 0; i < chef.pistesCompagnon.size(); ++i)
+    for (int i = 0; i < (int) chef.pistesCompagnon.size(); ++i)
     {
-        const int id = (int) chef.pistesCompagnon[i][cat::CLE_PISTE];
+        const juce::int64 id = chef.pistesCompagnon[(std::size_t) i].piste;
         const auto fait = m.requete(objet({ { cat::CLE_TYPE, cat::SOLO }, { cat::CLE_PISTE, id }, { cat::CLE_ETAT, true }, { cat::CLE_SEUL, true } }),
                                     cat::SOLO_FAIT);
         ASSERT_TRUE((bool) fait[cat::CLE_OK]) << id;

@@ -2,6 +2,7 @@
 // resonance siblings and every track sibling in its role, the siblings that
 // belong to the user, and nothing set whose value before is unknown.
 
+#include "PistesLues.h"
 #include "FreresAuStudio.h"
 #include "studio/Studio.h"
 
@@ -184,7 +185,7 @@ TEST(Resquin, ParFamilleEtSeulementCeQuiEstSauve)
     freres::brancher(banc, "Nuvorel", "FX Riser", carte({ { "instrument", 12 } }));
     const int kick = freres::brancher(banc, "Resquin", "Kick In", tout);
     auto& chef = *banc.chef;
-    chef.pistesCompagnon = pistes({ "Lead Vox", "Hats", "Pad", "FX Riser", "Kick In" });
+    chef.pistesCompagnon = essai::pistesLues(pistes({ "Lead Vox", "Hats", "Pad", "FX Riser", "Kick In" }));
     chef.resquinParPiste = chef.associer("Resquin");
     chef.appliques = { { 99, "mix", 1.0f } }; // left from an earlier pass
     chef.originaux = { { voix, "bas", 250.0f } }; // saved before: that value wins
@@ -408,7 +409,7 @@ TEST(RolesAuStudio, RolesPosesPuisTousRendus)
 
     auto& chef = *st.chef;
     chef.envoyer(objet({ { "type", "inventaire" } }), "pistes", 180.0);
-    chef.suiteReponse = [&chef](const juce::var& r) { chef.pistesCompagnon = r["pistes"]; };
+    chef.suiteReponse = [&chef](const chefmix::ReponseCompagnon& r) { chef.pistesCompagnon = essai::pistesLues(r.message["pistes"]); };
     ASSERT_TRUE(st.avancerJusqua([&] { return !chef.etatAffiche.attenteReponse; }, 2000.0));
     chef.idGlorvin = st.numeroDe(glorvin);
     chef.idCrestok = st.numeroDe(crestok);

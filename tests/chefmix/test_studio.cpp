@@ -67,7 +67,7 @@ struct Session
     {
         juce::var reponse;
         chef().envoyer(requete, attendu, secondes);
-        chef().suiteReponse = [&reponse](const juce::var& r) { reponse = r; };
+        chef().suiteReponse = [&reponse](const chefmix::ReponseCompagnon& r) { reponse = r.message; };
         s.avancerJusqua([&] { return ! chef().etatAffiche.attenteReponse; }, secondes * 1000.0 + 100.0);
         return reponse;
     }

@@ -47,7 +47,7 @@ struct Attente : testing::Test
         const auto* r = cat::requete(type);
         ASSERT_NE(r, nullptr);
         chef().envoyer(message, r->reponse, cat::delaiMs(*r, std::max(0, reglages)) / 1000.0);
-        chef().suiteReponse = [this](const juce::var& reponse) { reponses.push_back(reponse); };
+        chef().suiteReponse = [this](const chefmix::ReponseCompagnon& reponse) { reponses.push_back(reponse.message); };
     }
 
     void repondre(const juce::var& message, int numero = 0)
@@ -184,8 +184,9 @@ TEST_F(Attente, LaSuiteRecoitLaReponseUneFoisEtPeutRelancer)
     chef().etatAffiche.phase = Phase::AttenteSolo;
     demander("solo");
     int suites = 0;
-    chef().suiteReponse = [this, &suites](const juce::var& r)
+    chef().suiteReponse = [this, &suites](const chefmix::ReponseCompagnon& reponse)
     {
+        const auto& r = reponse.message;
         ++suites;
         EXPECT_EQ((int) r["n"], 1);
         EXPECT_TRUE((bool) r["ok"]);

@@ -2,8 +2,11 @@
 
 #include "pairs/ReponseCompagnon.h"
 #include "reseau/Catalogue.h"
+#include "reseau/LectureJson.h"
 #include "reseau/Message.h"
 #include "studio/Messages.h"
+
+#include <cmath>
 
 namespace studio
 {
@@ -19,7 +22,49 @@ juce::Array<juce::var> Compagnon::pistes() const
     std::vector<pairs::PisteHote> liste;
     for (const auto& p : console.pistes)
         liste.push_back({ p.id, p.nom, p.db(), p.valeur });
-    return pairs::listePistes(liste);
+    auto annoncees = pairs::listePistes(liste);
+    for (std::size_t k = 0; k < console.pistes.size(); ++k)
+    {
+        auto* entree = annoncees.getReference((int) k).getDynamicObject();
+        entree->setProperty(cat::CLE_VALEUR, positionAnnoncee(console.pistes[k].valeur));
+        const auto a = annonce.find(console.pistes[k].id);
+        if (a == annonce.end())
+            continue;
+        for (const auto& [cle, valeur] : a->second)
+            if (valeur.isVoid())
+                entree->removeProperty(juce::Identifier(cle));
+            else
+                entree->setProperty(juce::Identifier(cle), valeur);
+    }
+    return annoncees;
+}
+
+juce::var Compagnon::idAnnonce(const PisteStudio& p) const
+{
+    const auto a = annonce.find(p.id);
+    if (a != annonce.end())
+        if (const auto id = a->second.find(cat::CLE_PISTE); id != a->second.end())
+            return id->second;
+    return p.id;
+}
+
+juce::var Compagnon::positionAnnoncee(int valeur) const
+{
+    const double v = valeur * echellePosition;
+    return positionsReelles ? juce::var(v) : juce::var((juce::int64) std::llround(v));
+}
+
+PisteStudio* Compagnon::pisteAnnoncee(const juce::var& id)
+{
+    const auto entier = [](const juce::var& v) { return v.isInt() || v.isInt64(); };
+    for (auto& p : console.pistes)
+    {
+        const auto annonce = idAnnonce(p);
+        if ((entier(annonce) && entier(id) && (juce::int64) annonce == (juce::int64) id)
+            || (annonce.isString() && id.isString() && annonce.toString() == id.toString()))
+            return &p;
+    }
+    return nullptr;
 }
 
 void Compagnon::annoncer()
@@ -80,7 +125,7 @@ void Compagnon::executer(const juce::var& requete)
         console.lire((bool) requete.getProperty(cat::CLE_ETAT, true));
     else if (issue.ok && type == cat::SOLO)
     {
-        auto* p = console.piste((int) requete.getProperty(cat::CLE_PISTE, -1));
+        auto* p = pisteAnnoncee(requete.getProperty(cat::CLE_PISTE, {}));
         issue.ok = p != nullptr;
         if (p != nullptr)
         {
@@ -95,17 +140,34 @@ void Compagnon::executer(const juce::var& requete)
             p.solo = false;
     else if (type == cat::FADERS || type == cat::PLACER)
         for (const auto& r : reglages != nullptr ? *reglages : juce::Array<juce::var>())
-            if (auto* p = console.piste((int) r.getProperty(cat::CLE_PISTE, -1)))
+            if (auto* p = pisteAnnoncee(r.getProperty(cat::CLE_PISTE, {})))
             {
-                p->valeur = type == cat::FADERS ? valeurDeDb((double) r.getProperty(cat::CLE_DB, 0.0))
-                                                : juce::jlimit(0, VALEUR_MAX, (int) r.getProperty(cat::CLE_VALEUR, 0));
-                issue.resultats.add(objet({ { cat::CLE_PISTE, p->id }, { cat::CLE_VALEUR, p->valeur }, { cat::CLE_DB, p->db() } }));
+                // "placer" without a position goes by the level, as "faders";
+                // a level that is no number sets nothing and is not reported.
+                const auto position = r.getProperty(cat::CLE_VALEUR, {});
+                const auto db = r.getProperty(cat::CLE_DB, {});
+                if ((type == cat::FADERS || position.isVoid())
+                    && ! ((db.isInt() || db.isInt64() || db.isDouble()) && std::isfinite((double) db)))
+                    continue;
+                p->valeur = type == cat::FADERS || position.isVoid()
+                                ? valeurDeDb((double) r.getProperty(cat::CLE_DB, 0.0))
+                                : (int) juce::jlimit(0.0, (double) VALEUR_MAX, std::round((double) position / echellePosition));
+                issue.resultats.add(objet({ { cat::CLE_PISTE, idAnnonce(*p) },
+                                            { cat::CLE_VALEUR, positionAnnoncee(p->valeur) },
+                                            { cat::CLE_DB, p->db() } }));
             }
     if (silence)
         return;
     const auto reponse = pairs::reponseCompagnon(requete, pistes(), issue, mauvaisN);
-    if (! reponse.isVoid())
-        envoyer(reponse);
+    if (reponse.isVoid())
+        return;
+    if (reponseTropGrande)
+    {
+        juce::Array<juce::var> bourrage;
+        bourrage.resize(tirvane::reseau::VALEURS_JSON_MAX + 1);
+        reponse.getDynamicObject()->setProperty("bourrage", bourrage);
+    }
+    envoyer(reponse);
 }
 
 } // namespace studio

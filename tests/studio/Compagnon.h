@@ -33,6 +33,21 @@ public:
     // Leaves (hangs up) at this studio time; never when negative.
     double partirA = -1.0;
 
+    // ---- Hostile content (fault switches of what it says, not of what it
+    // does). What it announces of a console track, key by key, in place of
+    // the truth: "piste", "db", "nom" (a void value leaves the key out). A
+    // request addresses the track whose announced "piste" is exactly the one
+    // received (an integer equal to it, or the same text), so a request for
+    // an id cut short reaches whichever track answers to what is left.
+    std::map<int, std::map<juce::String, juce::var>> annonce;
+    // Raw positions as this host counts them: the console's position times
+    // `echellePosition`, written as a number with decimals when
+    // `positionsReelles`; "placer" divides back.
+    double echellePosition = 1.0;
+    bool positionsReelles = false;
+    // Every answer padded past the number of values a message may hold.
+    bool reponseTropGrande = false;
+
     // Requests received, by type, in order (with or without `n`).
     std::vector<juce::String> requetes;
 
@@ -56,6 +71,10 @@ private:
     std::vector<Prevue> prevues;
 
     void executer(const juce::var& requete);
+    // The track a request names, by what was announced; null when none.
+    PisteStudio* pisteAnnoncee(const juce::var& id);
+    juce::var idAnnonce(const PisteStudio& p) const;
+    juce::var positionAnnoncee(int valeur) const;
 };
 
 } // namespace studio

@@ -334,11 +334,14 @@ juce::var Frere::reponseEcouteA(double maintenantMs) const
     if (ecouteN <= 0 || ecoute.silence)
         return {};
     const double ecoule = maintenantMs - ecouteDepuis;
+    juce::var reponse;
     if (ecoule >= ecoute.dureeMs)
-        return pairs::reponseEcoute(ecouteN, true, ecoute.resultat.isVoid() ? resultatUsuel() : ecoute.resultat, ecoute.erreur);
-    if (ecoule >= ecoute.accuseMs)
-        return pairs::reponseEcoute(ecouteN, false);
-    return {};
+        reponse = pairs::reponseEcoute(ecouteN, true, ecoute.resultat.isVoid() ? resultatUsuel() : ecoute.resultat, ecoute.erreur);
+    else if (ecoule >= ecoute.accuseMs)
+        reponse = pairs::reponseEcoute(ecouteN, false);
+    if (ecoute.ajoutN != 0 && reponse.isObject())
+        reponse.getDynamicObject()->setProperty(cat::CLE_N, (juce::int64) ecouteN + ecoute.ajoutN);
+    return reponse;
 }
 
 void Frere::agir(double maintenantMs)

@@ -58,6 +58,9 @@ public:
         juce::var resultat;
         juce::String erreur;
         bool silence = false;
+        // Added to the `n` it answers with: 2^32 answers request 1 with a
+        // number that only a cut to 32 bits brings back to 1.
+        juce::int64 ajoutN = 0;
     };
     Ecoute ecoute;
     // The last request: its `n`, what it asked, when (studio ms).

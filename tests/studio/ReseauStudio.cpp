@@ -30,7 +30,7 @@ int decimales(double a)
 // the range where that writer prints fixed decimals is printed with the same
 // decimals (whole numbers with one), a plain string as it is; anything else
 // (escapes, non-finite, tiny or huge numbers) is written by that writer.
-void ecrire(const juce::var& v, std::string& texte)
+void ecrire(const juce::var& v, std::string& texte, bool infinisLitteraux)
 {
     const auto parLeFilDeJuce = [&] { texte += juce::JSON::toString(v, true).toStdString(); };
     if (v.isDouble())
@@ -42,6 +42,13 @@ void ecrire(const juce::var& v, std::string& texte)
             // Frequent (no reduction): that writer's text, kept.
             static const auto zero = juce::JSON::toString(0.0).toStdString(), moinsZero = juce::JSON::toString(-0.0).toStdString();
             texte += std::signbit(d) ? moinsZero : zero;
+            return;
+        }
+        // A peer's writer that knows no infinity lets it overflow: the
+        // server's reader reads the literal back as an infinity.
+        if (infinisLitteraux && std::isinf(d))
+        {
+            texte += d < 0.0 ? "-1e999" : "1e999";
             return;
         }
         if (! (a > 1.0e-5 && a < 1.0e6))
@@ -69,7 +76,7 @@ void ecrire(const juce::var& v, std::string& texte)
         {
             if (i > 0)
                 texte += ", ";
-            ecrire(tableau->getReference(i), texte);
+            ecrire(tableau->getReference(i), texte, infinisLitteraux);
         }
         texte += ']';
     }
@@ -82,9 +89,9 @@ void ecrire(const juce::var& v, std::string& texte)
             if (! premiere)
                 texte += ", ";
             premiere = false;
-            ecrire(p.name.toString(), texte);
+            ecrire(p.name.toString(), texte, infinisLitteraux);
             texte += ": ";
-            ecrire(p.value, texte);
+            ecrire(p.value, texte, infinisLitteraux);
         }
         texte += '}';
     }
@@ -95,12 +102,14 @@ void ecrire(const juce::var& v, std::string& texte)
 // What the other end reads: the message written as the wire's JSON and
 // parsed back by the server's own reader, so nothing is shared between the
 // two ends and a value the wire cannot carry arrives as it would.
-juce::var parLeFil(const juce::var& message)
+// A peer's message (`tropGrand` given) is written with its infinities as
+// overflowing literals; the server's own messages as its writer does (null).
+juce::var parLeFil(const juce::var& message, bool* tropGrand = nullptr)
 {
     thread_local std::string charge; // its room kept from one message to the next
     charge.clear();
-    ecrire(message, charge);
-    return tirvane::reseau::messageDepuisCharge(charge.data(), charge.size());
+    ecrire(message, charge, tropGrand != nullptr);
+    return tirvane::reseau::messageDepuisCharge(charge.data(), charge.size(), tropGrand);
 }
 } // namespace
 
@@ -172,7 +181,9 @@ int Reseau::recevoir(int connexion, const juce::var& message)
     auto& instance = trouvee->second.instance;
     if (instance.numero == 0)
         instance.numero = prochainNumero++;
-    tirvane::reseau::classer(instance, parLeFil(message), horloge.maintenantMs());
+    bool tropGrand = false;
+    tirvane::reseau::classer(instance, parLeFil(message, &tropGrand), horloge.maintenantMs());
+    instance.refusesTropGrands += tropGrand ? 1 : 0;
     return instance.numero;
 }
 
