@@ -21,21 +21,13 @@ struct Chant
     double sommeCos = 0.0, sommeSin = 0.0, secondes = 0.0;
     int voix = 0;
 
-    // Adds one tuner's histogram when it is whole (every number finite) and
+    // Adds one tuner's histogram when it is whole (123 finite numbers) and
     // holds some singing; anything else is left out.
-    void ajouter(const juce::var& histogramme)
+    void ajouter(const std::optional<std::array<double, catalogue::TAILLE_HISTOGRAMME>>& histogramme)
     {
-        const auto* h = histogramme.getArray();
-        if (h == nullptr || h->size() != catalogue::TAILLE_HISTOGRAMME)
+        if (!histogramme)
             return;
-        std::array<double, catalogue::TAILLE_HISTOGRAMME> x {};
-        for (int i = 0; i < catalogue::TAILLE_HISTOGRAMME; ++i)
-        {
-            const auto& v = h->getReference(i);
-            if (!(v.isInt() || v.isInt64() || v.isDouble()) || !std::isfinite((double) v))
-                return;
-            x[(std::size_t) i] = (double) v;
-        }
+        const auto& x = *histogramme;
         const double duree = std::max(0.0, x[justesse::NB_CASES + 2]);
         if (!(duree > 0.0))
             return;
@@ -154,7 +146,7 @@ void ChefMix::proposerAccordeurs()
         if (reponse == resultatsEcoutes.end())
             e.journal.add(rienRendu(catalogue::PITROV, nom, utf8(" : il reçoit la tonalité trouvée sur tes autres voix, s'il y en a.")));
         else
-            chant.ajouter(reponse->second.getProperty(catalogue::CLE_RESULTAT, {}).getProperty(catalogue::CLE_HISTOGRAMME, {}));
+            chant.ajouter(reponse->second.histogramme);
     }
 
     // 2. The key of the vocals, then 3. the tuner rows.

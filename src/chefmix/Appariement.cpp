@@ -76,17 +76,6 @@ const Instance* trouver(const std::vector<Instance>& instances, int numero)
     return nullptr;
 }
 
-// The six zone shares a sibling reports, when its message has exactly six.
-bool lireBandes(const juce::var& message, double (&bandes)[cat::NOMBRE_BANDES])
-{
-    const auto* liste = message.getProperty(cat::CLE_BANDES, {}).getArray();
-    if (liste == nullptr || liste->size() != cat::NOMBRE_BANDES)
-        return false;
-    for (int k = 0; k < cat::NOMBRE_BANDES; ++k)
-        bandes[k] = (double) liste->getReference(k);
-    return true;
-}
-
 } // namespace
 
 bool estLeMaster(const juce::String& piste)
@@ -203,15 +192,13 @@ void ChefMix::associerParLecoute(int pisteIndex)
         // Unsigned: a stamp from the future is as stale as an old one.
         if ((juce::uint32) (maintenant - instance.recuA) > FRAICHEUR_MS)
             continue;
-        const auto& message = instance.dernierMessage;
-        double bandes[cat::NOMBRE_BANDES];
-        const auto lufs = message.getProperty(cat::CLE_LUFS, {});
-        if (tirvane::reseau::typeDe(message) != cat::MESURES || lufs.isVoid() || ! lireBandes(message, bandes))
+        const auto m = chefmix::dernieresMesures(instance);
+        if (! m || ! m->lufs || ! m->bandes)
             continue;
         double ecart = 0.0;
         for (int k = 0; k < cat::NOMBRE_BANDES; ++k)
-            ecart += std::abs(bandes[k] - solo.bandes[k]);
-        const double score = ecart / cat::NOMBRE_BANDES + 0.5 * std::abs((double) lufs - lufsAvantFader);
+            ecart += std::abs((*m->bandes)[(std::size_t) k] - solo.bandes[k]);
+        const double score = ecart / cat::NOMBRE_BANDES + 0.5 * std::abs(*m->lufs - lufsAvantFader);
         if (score < meilleurScore)
         {
             meilleurScore = score;

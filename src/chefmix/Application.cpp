@@ -31,12 +31,24 @@ bool ChefMix::reglerApplication(int numero, const juce::String& parametre, float
         return false;
     if (! tient(instantaneAvant, numero, parametre))
     {
-        ++valeursNonSauvees;
+        noterNonSauvee(numero, parametre);
         return false;
     }
     reseau.reglerBrut(numero, parametre, valeur);
     envoisApplication.push_back({ numero, parametre, valeur });
     return true;
+}
+
+void ChefMix::noterNonSauvee(int numero, const juce::String& parametre)
+{
+    if (nonSauvees.insert({ numero, parametre }).second)
+        ++valeursNonSauvees;
+}
+
+void ChefMix::oublierNonSauvees()
+{
+    nonSauvees.clear();
+    valeursNonSauvees = 0;
 }
 
 void ChefMix::ecouterApres()
@@ -66,7 +78,7 @@ void ChefMix::ecouterApres()
     for (const int numero : splinorsARegler)
         sauver(instantaneAvant, numero, chefmix::ids::splinor());
     envoisApplication.clear();
-    valeursNonSauvees = 0;
+    oublierNonSauvees();
 
     startTimer(50);
     etatAffiche.phase = Phase::EcouteApres;

@@ -1,3 +1,4 @@
+#include "chefmix/LectureFreres.h"
 #include "chefmix/Proposition.h"
 
 #include "mixauto/Textes.h"
@@ -30,18 +31,7 @@ const PisteCompagnon& pisteDe(const std::vector<PisteCompagnon>& pistes, int i)
 float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut)
 {
     const auto instance = std::find_if(registre.begin(), registre.end(), [numero](const auto& i) { return i.numero == numero; });
-    if (instance == registre.end())
-        return defaut;
-    // Made once: a name turned into an identifier is looked up in the framework's pool.
-    static const juce::Identifier id(cat::CLE_ID), brut(cat::CLE_BRUT);
-    if (const auto* liste = instance->parametres.getArray())
-        for (const auto& descripteur : *liste)
-            if (descripteur.getProperty(id, {}).toString() == parametre && descripteur.hasProperty(brut))
-            {
-                const auto v = (float) (double) descripteur.getProperty(brut, {});
-                return std::isfinite(v) ? v : defaut;
-            }
-    return defaut;
+    return instance != registre.end() ? brutPublie(instance->parametres, parametre).value_or(defaut) : defaut;
 }
 
 } // namespace chefmix

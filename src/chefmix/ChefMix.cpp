@@ -1,4 +1,5 @@
 #include "chefmix/ChefMix.h"
+#include "chefmix/LectureFreres.h"
 
 ChefMix::ChefMix(HoteMix& h, ReseauMix& r) : hote(h), reseau(r) {}
 
@@ -24,13 +25,7 @@ void ChefMix::signaler()
 float ChefMix::brut(int numero, const juce::String& parametre, float defaut) const
 {
     const auto instance = reseau.instance(numero);
-    if (! instance)
-        return defaut;
-    if (const auto* liste = instance->parametres.getArray())
-        for (const auto& descripteur : *liste)
-            if (descripteur.getProperty("id", {}).toString() == parametre && descripteur.hasProperty("brut"))
-                return (float) (double) descripteur.getProperty("brut", {});
-    return defaut;
+    return instance ? chefmix::brutPublie(instance->parametres, parametre).value_or(defaut) : defaut;
 }
 
 void ChefMix::envoyerValeurs(const std::vector<Valeur>& valeurs)

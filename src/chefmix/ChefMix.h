@@ -23,6 +23,7 @@
 
 #include "chefmix/Interfaces.h"
 #include "chefmix/LectureCompagnon.h"
+#include "chefmix/LectureFreres.h"
 #include "mixauto/Familles.h"
 #include "mixauto/Proposition.h"
 
@@ -259,6 +260,8 @@ public:
     // One band of the width sibling (0..3) to a widening and a mono amount;
     // true when it was sent.
     bool reglerLargeur(int bande, float elargir, float mono);
+    // True when an amount of a width band was saved before, so can be set.
+    bool largeurReglable(int bande) const;
     // The end of the application: the after-snapshot, and Fini.
     void finirApplication();
     void finirVerification(const juce::String& ligne);
@@ -325,7 +328,12 @@ public:
     // saved in `originaux`; a value that cannot be saved is not set, only
     // counted in `valeursNonSauvees`.
     void appliquerEcoute(int numero, const juce::String& parametre, float valeur);
+    // Settings (sibling, parameter) that could not be set for want of a
+    // saved value before, each counted once however often it was tried.
     int valeursNonSauvees = 0;
+    std::set<std::pair<int, juce::String>> nonSauvees;
+    void noterNonSauvee(int numero, const juce::String& parametre);
+    void oublierNonSauvees();
 
     // ---- The proposal from the listening results.
     // Prepares the tracks, asks the proposal engine, builds the rows, the
@@ -419,7 +427,7 @@ public:
     int idSplinorMaster = 0;
     std::vector<int> splinorsARegler;
     std::map<int, Demande> demandes;
-    std::map<int, juce::var> resultatsEcoutes;
+    std::map<int, chefmix::ReponseEcoute> resultatsEcoutes;
     std::map<int, juce::String> instrumentParId;
     int numeroDemande = 0;
     std::vector<int> ecoutesAmont;

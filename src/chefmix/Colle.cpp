@@ -1,7 +1,5 @@
 #include "chefmix/ChefMix.h"
-
-#include "reseau/Catalogue.h"
-#include "reseau/Message.h"
+#include "chefmix/LectureFreres.h"
 
 #include <algorithm>
 #include <numeric>
@@ -11,8 +9,6 @@
 // the style's target. Rounds of six readings; a reading is new when the
 // sibling's last message came after the last one taken (its "parametres"
 // answering each "regler" do not count).
-
-namespace cat = tirvane::reseau::catalogue;
 
 namespace
 {
@@ -30,13 +26,10 @@ bool nouvelleReduction(const std::optional<tirvane::reseau::Instance>& instance,
 {
     if (! instance || ! (instance->dernierMessageA > vueA))
         return false;
-    const auto& message = instance->dernierMessage;
-    if (tirvane::reseau::typeDe(message) != cat::MESURES || ! message.hasProperty(cat::CLE_REDUCTION))
+    const auto mesures = chefmix::dernieresMesures(*instance);
+    if (! mesures || ! mesures->reduction)
         return false;
-    const auto valeur = message.getProperty(cat::CLE_REDUCTION, {});
-    if (! (valeur.isInt() || valeur.isInt64() || valeur.isDouble()) || ! std::isfinite((double) valeur))
-        return false;
-    reduction = (double) valeur;
+    reduction = *mesures->reduction;
     recueA = instance->dernierMessageA;
     return true;
 }
@@ -45,6 +38,16 @@ bool nouvelleReduction(const std::optional<tirvane::reseau::Instance>& instance,
 void ChefMix::demarrerColle()
 {
     const int n = idGlorvin;
+    // The round moves nothing but the threshold: one that could not be put
+    // back is not moved, and the round says so at once.
+    if (! tient(instantaneAvant, n, "threshold"))
+    {
+        noterNonSauvee(n, "threshold");
+        etatAffiche.journal.add(juce::String::fromUTF8("Glorvin ne publie pas son Threshold : je ne pourrais pas le remettre, "
+                                                       "la colle n'a pas été réglée."));
+        demarrerVolume();
+        return;
+    }
     const float visee = colleParStyle(etatAffiche.style);
     // Raw values are the sibling's choices: 2:1, 30 ms, release Auto, SC HPF 90 Hz.
     const std::pair<const char*, float> caractere[] = { { "ratio", 0.0f }, { "attack", 5.0f },   { "release", 4.0f },
@@ -104,8 +107,9 @@ void ChefMix::pasColle(double maintenant)
         demarrerVolume();
         return;
     }
-    seuilColle = juce::jlimit(SEUIL_MIN, 6.0f, seuilColle + (float) juce::jlimit(-6.0, 6.0, 1.7 * (m - visee)));
-    reglerApplication(idGlorvin, "threshold", seuilColle);
+    const float seuil = juce::jlimit(SEUIL_MIN, 6.0f, seuilColle + (float) juce::jlimit(-6.0, 6.0, 1.7 * (m - visee)));
+    if (reglerApplication(idGlorvin, "threshold", seuil))
+        seuilColle = seuil;
     tour += 1;
     debutEtape = dernierRecuA = maintenant;
     etatAffiche.texteEtat = juce::String::fromUTF8("Je règle la colle de Glorvin : ") + virgule(m, 1)

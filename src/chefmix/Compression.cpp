@@ -1,7 +1,7 @@
 #include "chefmix/ChefMix.h"
+#include "chefmix/LectureFreres.h"
 
 #include "reseau/Catalogue.h"
-#include "reseau/Message.h"
 
 #include <algorithm>
 #include <numeric>
@@ -43,29 +43,13 @@ constexpr double PENTE_LUMBREL = 2.0 / 3.0;
 
 juce::String utf8(const char* texte) { return juce::String::fromUTF8(texte); }
 
-// A number a peer sent; none for anything else (a text would read as 0).
-bool nombre(const juce::var& message, const char* cle, double& valeur)
-{
-    const auto v = message.getProperty(cle, {});
-    if (! (v.isInt() || v.isInt64() || v.isDouble()))
-        return false;
-    valeur = (double) v;
-    return std::isfinite(valeur);
-}
-
-bool estMesure(const juce::var& message)
-{
-    return tirvane::reseau::typeDe(message) == cat::MESURES && message.hasProperty(cat::CLE_REDUCTION_CRETE);
-}
-
 // Both readings of a "mesures", appended together, or neither.
-bool prendre(const juce::var& message, std::vector<double>& cretes, std::vector<double>& moyennes)
+bool prendre(const chefmix::MesuresFrere& m, std::vector<double>& cretes, std::vector<double>& moyennes)
 {
-    double crete = 0.0, reduction = 0.0;
-    if (! nombre(message, cat::CLE_REDUCTION_CRETE, crete) || ! nombre(message, cat::CLE_REDUCTION, reduction))
+    if (! m.reductionCrete || ! m.reduction)
         return false;
-    cretes.push_back(crete);
-    moyennes.push_back(reduction);
+    cretes.push_back(*m.reductionCrete);
+    moyennes.push_back(*m.reduction);
     return true;
 }
 
@@ -261,25 +245,23 @@ void ChefMix::pasCompression(double maintenant)
     for (auto& s : suiviComps)
     {
         const auto* instance = trouver(liste, s.id);
-        if (s.termine || instance == nullptr || ! estMesure(instance->dernierMessage))
+        const auto m = s.termine || instance == nullptr ? std::nullopt : chefmix::dernieresMesures(*instance);
+        if (! m || ! m->reductionCrete || ! m->lufs || *m->lufs < LUFS_MIN || ! m->secondes || *m->secondes == s.secondes)
             continue;
-        const auto& m = instance->dernierMessage;
-        double lufs = 0.0, secondes = 0.0;
-        if (! nombre(m, cat::CLE_LUFS, lufs) || lufs < LUFS_MIN || ! nombre(m, cat::CLE_SECONDES, secondes)
-            || secondes == s.secondes)
-            continue;
-        s.secondes = secondes;
-        prendre(m, s.reductionsCrete, s.reductions);
+        s.secondes = *m->secondes;
+        prendre(*m, s.reductionsCrete, s.reductions);
     }
     for (auto* suivis : { &suiviLumbrels, &suiviSibraks })
         for (auto& s : *suivis)
         {
             const auto* instance = trouver(liste, s.id);
-            if (s.termine || instance == nullptr || instance->dernierMessageA == s.compteur
-                || ! estMesure(instance->dernierMessage))
+            if (s.termine || instance == nullptr || instance->dernierMessageA == s.compteur)
+                continue;
+            const auto m = chefmix::dernieresMesures(*instance);
+            if (! m || ! m->reductionCrete)
                 continue;
             s.compteur = instance->dernierMessageA;
-            prendre(instance->dernierMessage, s.reductionsCrete, s.reductions);
+            prendre(*m, s.reductionsCrete, s.reductions);
         }
 
     const auto pret = [](const auto& suivis) {

@@ -111,11 +111,24 @@ bool ChefMix::reglerLargeur(int bande, float elargir, float mono)
     mono = juce::jlimit(0.0f, monoMax(bande), mono);
     if (std::abs(elargir - elargirSpanvel[b]) < 1.0f && std::abs(mono - monoSpanvel[b]) < 1.0f)
         return false;
-    elargirSpanvel[b] = elargir;
-    monoSpanvel[b] = mono;
-    reglerApplication(idSpanvel, ELARGIR[bande], elargir);
-    reglerApplication(idSpanvel, MONO[bande], mono);
-    return true;
+    // The band's state follows only what went out: an amount that could not
+    // be sent stays as it was read.
+    bool bouge = false;
+    const auto regler = [&](const char* id, float valeur, float& tenu) {
+        if (! reglerApplication(idSpanvel, id, valeur))
+            return;
+        bouge = bouge || std::abs(valeur - tenu) >= 1.0f;
+        tenu = valeur;
+    };
+    regler(ELARGIR[bande], elargir, elargirSpanvel[b]);
+    regler(MONO[bande], mono, monoSpanvel[b]);
+    return bouge;
+}
+
+bool ChefMix::largeurReglable(int bande) const
+{
+    return bande >= 0 && bande < 4
+           && (tient(instantaneAvant, idSpanvel, ELARGIR[bande]) || tient(instantaneAvant, idSpanvel, MONO[bande]));
 }
 
 namespace
@@ -190,7 +203,9 @@ void ChefMix::pasCouleur(double maintenant)
     {
         juce::StringArray bandes;
         for (std::size_t b = 0; b < 4; ++b)
-            bandes.add(utf8(NOMS_BANDES_LARGEUR[b]) + " " + etatBande(elargirSpanvel[b], monoSpanvel[b]));
+            bandes.add(utf8(NOMS_BANDES_LARGEUR[b]) + " "
+                       + (largeurReglable((int) b) ? etatBande(elargirSpanvel[b], monoSpanvel[b])
+                                                   : utf8("non réglé (valeur non publiée)")));
         const juce::String w = bandes.joinIntoString(", ");
         etatAffiche.journal.add(utf8("Spanvel du master (la largeur des mix pros) : ") + w + ".");
         for (auto& l : etatAffiche.lignes)

@@ -108,6 +108,20 @@ float gainRapporte(const chefmix::Registre& registre, int numero, const BandeEq&
     return std::abs(f - b.f0) <= b.tolerance ? chefmix::valeurLue(registre, numero, b.gain, 0.0f) : 0.0f;
 }
 
+// Every value of one band was saved before the application; those that
+// were not are noted among the settings not sent.
+bool bandeSauvee(ChefMix& chef, int numero, const BandeEq& b)
+{
+    bool sauvee = true;
+    for (const char* id : { b.frequence, b.q, b.gain })
+        if (id != nullptr && ! ChefMix::tient(chef.instantaneAvant, numero, id))
+        {
+            chef.noterNonSauvee(numero, id);
+            sauvee = false;
+        }
+    return sauvee;
+}
+
 struct Part
 {
     int piste;
@@ -214,6 +228,10 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
         for (std::size_t n = 0; n < pris; ++n)
         {
             const Part& p = candidats[n];
+            // The band moves as a whole or not at all: a gain whose place
+            // or value before was never saved is not sent, nor counted.
+            if (! bandeSauvee(*this, p.id, b))
+                continue;
             auto ligne = std::find_if(lignes.begin(), lignes.end(), [&p](const Ligne& l) { return l.idNuvorel == p.id; });
             if (ligne == lignes.end())
             {
@@ -238,11 +256,12 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
             const float nouveau = juce::jlimit(b.gainBas, b.gainHaut, demiDb(actuel + g));
             if (std::abs(nouveau - actuel) < BUTEE)
                 continue;
-            champ = nouveau;
             reglerApplication(p.id, b.frequence, b.f0);
             if (b.q != nullptr)
                 reglerApplication(p.id, b.q, b.facteurQ);
-            reglerApplication(p.id, b.gain, nouveau);
+            if (! reglerApplication(p.id, b.gain, nouveau))
+                continue;
+            champ = nouveau;
             ++correctionsPistes;
             envoye = true;
         }

@@ -11,16 +11,6 @@
 
 namespace cat = tirvane::reseau::catalogue;
 
-namespace
-{
-// A peer's number as a raw value; one no float can hold is not finite.
-float flottant(const juce::var& v)
-{
-    const double d = (double) v;
-    return std::abs(d) <= std::numeric_limits<float>::max() ? (float) d : std::numeric_limits<float>::quiet_NaN();
-}
-} // namespace
-
 void ChefMix::demanderEcoute(int numero, const juce::var& requete)
 {
     if (numero <= 0)
@@ -51,13 +41,13 @@ int ChefMix::etatEcoute(int numero)
     {
         if (instance.numero != numero)
             continue;
-        const auto reponse = instance.dernierMessage.getProperty(cat::CLE_ECOUTE_CHEF, {});
-        if (reponse.isObject() && chefmix::memeNumero(reponse.getProperty(cat::CLE_N, {}), demande->second.n))
+        const auto reponse = chefmix::lireEcoute(instance.dernierMessage);
+        if (reponse && chefmix::memeNumero(reponse->n, demande->second.n))
         {
             accuse = true;
-            if ((bool) reponse.getProperty(cat::CLE_FINI, {}))
+            if (reponse->fini)
             {
-                resultatsEcoutes[numero] = reponse;
+                resultatsEcoutes[numero] = *reponse;
                 return EcouteFinie;
             }
         }
@@ -82,11 +72,9 @@ void ChefMix::suivreEcoutesAmont()
         amontFinis.insert(amont);
 
         // A lost listening, or one without settings, applies nothing.
-        const auto reglages = etat == EcouteFinie ? resultatsEcoutes[amont].getProperty(cat::CLE_RESULTAT, {}).getProperty(cat::CLE_REGLAGES, {})
-                                        : juce::var();
-        if (auto* proprietes = reglages.getDynamicObject())
-            for (const auto& propriete : proprietes->getProperties())
-                appliquerEcoute(amont, propriete.name.toString(), flottant(propriete.value));
+        if (etat == EcouteFinie)
+            for (const auto& [parametre, valeur] : resultatsEcoutes[amont].reglages)
+                appliquerEcoute(amont, parametre, valeur);
 
         std::vector<int> liberes;
         for (const auto& [aval, attendu] : enAttente)
@@ -115,7 +103,7 @@ void ChefMix::appliquerEcoute(int numero, const juce::String& parametre, float v
     // Nothing is set that could not be put back.
     if (! tient(originaux, numero, parametre))
     {
-        ++valeursNonSauvees;
+        noterNonSauvee(numero, parametre);
         return;
     }
     if (numero <= 0 || ! std::isfinite(valeur))

@@ -3,7 +3,6 @@
 #include "chefmix/VolumesPistes.h"
 
 #include "mixauto/Proposition.h"
-#include "reseau/Catalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +13,6 @@
 // reports its loudness and zones; the groups are summed in power against
 // the kick and moved toward their usual distance to it, a few rounds at most.
 
-namespace cat = tirvane::reseau::catalogue;
 using tirvane::mixauto::Famille;
 
 namespace
@@ -31,22 +29,6 @@ constexpr std::size_t ECHANTILLONS_KICK = 4;
 constexpr int TOURS_MAX = 3;
 constexpr double TOLERANCE_DB = 1.0, PAS = 0.8, CORRECTION_MAX_DB = 6.0, CORRECTION_MIN_DB = 0.05;
 constexpr double PLANCHER = 1e-30;
-
-std::optional<std::array<double, 6>> sixNombres(const juce::var& v)
-{
-    const auto* liste = v.getArray();
-    if (liste == nullptr || liste->size() != 6)
-        return std::nullopt;
-    std::array<double, 6> b {};
-    for (int k = 0; k < 6; ++k)
-    {
-        const auto& x = (*liste)[k];
-        if (! chefmix::estUnNombre(x))
-            return std::nullopt;
-        b[(std::size_t) k] = x;
-    }
-    return b;
-}
 
 double moyenne(const std::vector<double>& v)
 {
@@ -129,16 +111,15 @@ void ChefMix::pasEquilibre(double maintenant)
         {
             if (instance.numero != s.id)
                 continue;
-            const auto* m = chefmix::nouvelleMesure(instance, s.secondes);
-            const auto bandes = m != nullptr ? sixNombres(m->getProperty(cat::CLE_BANDES, {})) : std::nullopt;
-            if (! bandes)
+            const auto m = chefmix::nouvelleMesure(instance, s.secondes);
+            if (! m || ! m->bandes)
                 continue;
-            s.secondes = m->getProperty(cat::CLE_SECONDES, {});
-            s.bandes = *bandes;
+            s.secondes = *m->secondes;
+            s.bandes = *m->bandes;
             tirvane::Mesures mesure;
             mesure.valide = mesure.bandesValides = true;
-            mesure.lufs = m->getProperty(cat::CLE_LUFS, {});
-            std::copy(bandes->begin(), bandes->end(), mesure.bandes);
+            mesure.lufs = *m->lufs;
+            std::copy(m->bandes->begin(), m->bandes->end(), mesure.bandes);
             s.puissances.push_back(std::pow(10.0, tirvane::mixauto::niveauRms(mesure) / 10.0));
         }
 

@@ -138,7 +138,7 @@ void ChefMix::construireJournal(const std::vector<Piste>& pistes, const Proposit
                             { cat::CLE_NOM, nom },
                             { "famille", pisteConnue ? utf8(nomFamille(famillesPistes[(std::size_t) piste])) : juce::String() },
                             { cat::CLE_INSTRUMENT, instrument != instrumentParId.end() ? instrument->second : juce::String() },
-                            { "ecoute", reponse } }));
+                            { "ecoute", reponse.telle } }));
     }
 
     juce::var journal = objet({

@@ -4,9 +4,7 @@
 #include "reseau/Message.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
-#include <limits>
 
 // The multiband round: each multiband the user left at its factory settings
 // listens to the mix itself and proposes its own settings, which are then
@@ -15,26 +13,6 @@
 
 namespace cat = tirvane::reseau::catalogue;
 using tirvane::reseau::objet;
-
-namespace
-{
-// A peer's number as a raw value; one no float can hold is not finite.
-float flottant(const juce::var& v)
-{
-    const double d = (double) v;
-    return std::abs(d) <= std::numeric_limits<float>::max() ? (float) d : std::numeric_limits<float>::quiet_NaN();
-}
-
-std::vector<std::pair<juce::String, float>> reglagesDe(const juce::var& resultat)
-{
-    std::vector<std::pair<juce::String, float>> liste;
-    const auto reglages = resultat.getProperty(cat::CLE_REGLAGES, {});
-    if (auto* proprietes = reglages.getDynamicObject())
-        for (const auto& p : proprietes->getProperties())
-            liste.emplace_back(p.name.toString(), flottant(p.value));
-    return liste;
-}
-} // namespace
 
 void ChefMix::demarrerMultibande()
 {
@@ -79,26 +57,27 @@ void ChefMix::pasMultibande(double)
             if (l.idPlugin == numero && l.plugin == cat::SPLINOR)
                 ligne = &l;
         const auto trouve = resultatsEcoutes.find(numero);
-        const juce::var reponse = trouve != resultatsEcoutes.end() ? trouve->second : juce::var();
-
-        if (! reponse.isObject() || reponse.hasProperty(cat::CLE_ERREUR))
+        const bool repondu = trouve != resultatsEcoutes.end();
+        if (! repondu || trouve->second.enErreur)
         {
-            const auto raison = reponse.isObject() ? reponse.getProperty(cat::CLE_ERREUR, {}).toString()
-                                                   : juce::String::fromUTF8("il n'a pas répondu (mets-le à jour)");
+            const auto raison = repondu ? trouve->second.erreur : juce::String::fromUTF8("il n'a pas répondu (mets-le à jour)");
             etatAffiche.journal.add(juce::String::fromUTF8("Splinor : ") + raison + juce::String::fromUTF8(" — pas réglé."));
             if (ligne != nullptr)
                 ligne->raison = juce::String::fromUTF8("pas réglé : ") + raison;
             continue;
         }
 
-        const auto resultat = reponse.getProperty(cat::CLE_RESULTAT, {});
-        const auto reglages = reglagesDe(resultat);
+        const auto& reponse = trouve->second;
+        const auto& proposes = reponse.reglages;
         juce::StringArray ids;
-        for (const auto& r : reglages)
+        for (const auto& r : proposes)
             ids.add(r.first);
         sauver(instantaneAvant, numero, ids);
-        for (const auto& [id, valeur] : reglages)
-            reglerApplication(numero, id, valeur);
+        // The row holds only what went out.
+        std::vector<std::pair<juce::String, float>> reglages;
+        for (const auto& [id, valeur] : proposes)
+            if (reglerApplication(numero, id, valeur))
+                reglages.emplace_back(id, valeur);
 
         if (ligne == nullptr)
         {
@@ -110,7 +89,7 @@ void ChefMix::pasMultibande(double)
             lignes.push_back(std::move(nouvelle));
             ligne = &lignes.back();
         }
-        const auto resume = resultat.getProperty(cat::CLE_RESUME, {}).toString();
+        const auto& resume = reponse.resume;
         ligne->reglages = reglages;
         ligne->raison = resume;
         etatAffiche.nbSplinor += 1;
@@ -121,7 +100,7 @@ void ChefMix::pasMultibande(double)
             juce::Array<juce::var> splinors;
             if (const auto* deja = objetJournal->getProperty("splinor").getArray())
                 splinors = *deja;
-            splinors.add(objet({ { cat::CLE_NOM, ligne->nom }, { cat::CLE_RESULTAT, resultat } }));
+            splinors.add(objet({ { cat::CLE_NOM, ligne->nom }, { cat::CLE_RESULTAT, reponse.telle.getProperty(cat::CLE_RESULTAT, {}) } }));
             objetJournal->setProperty("splinor", splinors);
         }
     }

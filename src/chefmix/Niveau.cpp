@@ -2,9 +2,6 @@
 #include "chefmix/Proposition.h"
 #include "chefmix/VolumesPistes.h"
 
-#include "reseau/Catalogue.h"
-#include "reseau/Message.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -14,8 +11,6 @@
 // ceiling, which the kick may not push past either), and a track whose peak
 // would still stand above the kick's comes down to it. The glue compressor's
 // input level found on the way is left for the glue round.
-
-namespace cat = tirvane::reseau::catalogue;
 
 namespace
 {
@@ -68,23 +63,23 @@ void ChefMix::pasNiveau(double maintenant)
         {
             if (instance.numero != s.id)
                 continue;
-            const auto* m = chefmix::nouvelleMesure(instance, s.secondes);
-            if (m == nullptr || ! chefmix::estUnNombre(m->getProperty(cat::CLE_CRETE, {})))
+            const auto m = chefmix::nouvelleMesure(instance, s.secondes);
+            if (! m || ! m->crete)
                 continue;
-            s.secondes = m->getProperty(cat::CLE_SECONDES, {});
-            s.cretes.push_back(m->getProperty(cat::CLE_CRETE, {}));
+            s.secondes = *m->secondes;
+            s.cretes.push_back(*m->crete);
         }
         // Stamped by its last measurement, not by its last message: the
         // parameters it publishes after each change would make an old
         // measurement look new.
-        const auto& m = instance.dernierMessage;
-        if (idGlorvin > 0 && instance.numero == idGlorvin && instance.dernierMessageA != dernierRecuA
-            && tirvane::reseau::typeDe(m) == cat::MESURES && m.hasProperty(cat::CLE_ENTREE))
+        if (idGlorvin <= 0 || instance.numero != idGlorvin || instance.dernierMessageA == dernierRecuA)
+            continue;
+        const auto m = chefmix::dernieresMesures(instance);
+        if (m && m->entree)
         {
             dernierRecuA = instance.dernierMessageA;
-            const juce::var entree = m.getProperty(cat::CLE_ENTREE, {});
-            if (chefmix::estUnNombre(entree) && (double) entree > ENTREE_MIN_DB)
-                echantillons.push_back(entree);
+            if (*m->entree > ENTREE_MIN_DB)
+                echantillons.push_back(*m->entree);
         }
     }
 

@@ -45,22 +45,6 @@ ChefMix::Ligne ligneEcoute(const juce::String& produit, const juce::String& nom,
 
 } // namespace chefmix
 
-namespace
-{
-
-// The listening answer's settings, in the order the sibling gave them.
-std::vector<std::pair<juce::String, float>> reglagesDe(const juce::var& reponse)
-{
-    std::vector<std::pair<juce::String, float>> paires;
-    const auto reglages = reponse.getProperty(catalogue::CLE_RESULTAT, {}).getProperty(catalogue::CLE_REGLAGES, {});
-    if (auto* objet = reglages.getDynamicObject())
-        for (const auto& p : objet->getProperties())
-            paires.push_back({ p.name.toString(), (float) (double) p.value });
-    return paires;
-}
-
-} // namespace
-
 void ChefMix::proposerPluginsPistes()
 {
     auto& e = etatAffiche;
@@ -82,13 +66,13 @@ void ChefMix::proposerPluginsPistes()
             e.journal.add(rienRendu(catalogue::HUSHVEN, nom, neutreHushven));
             continue;
         }
-        if (reponse->second.hasProperty(catalogue::CLE_ERREUR))
+        if (reponse->second.enErreur)
         {
-            e.journal.add(surLaPiste(catalogue::HUSHVEN, nom) + " : " + reponse->second[catalogue::CLE_ERREUR].toString() + neutreHushven);
+            e.journal.add(surLaPiste(catalogue::HUSHVEN, nom) + " : " + reponse->second.erreur + neutreHushven);
             continue;
         }
         auto l = ligneEcoute(catalogue::HUSHVEN, nom, numero);
-        l.reglages = reglagesDe(reponse->second);
+        l.reglages = reponse->second.reglages;
         // The row tells what was set: a value whose value before was never
         // published was not, and applying the proposal must not set it either.
         l.reglages.erase(std::remove_if(l.reglages.begin(), l.reglages.end(),
@@ -96,7 +80,7 @@ void ChefMix::proposerPluginsPistes()
                          l.reglages.end());
         if (l.reglages.empty())
             continue;
-        l.raison = reponse->second[catalogue::CLE_RESULTAT][catalogue::CLE_RESUME].toString() + utf8(" (réglé dès l'écoute, avant Gatrel)");
+        l.raison = reponse->second.resume + utf8(" (réglé dès l'écoute, avant Gatrel)");
         e.lignes.push_back(l);
         ++e.nbHushven;
     }
@@ -124,17 +108,17 @@ void ChefMix::proposerPluginsPistes()
             continue;
         }
         const auto suffixe = avalDemandes.count(numero) > 0 ? utf8(" (mesuré après le débruiteur)") : juce::String();
-        if (reponse->second.hasProperty(catalogue::CLE_ERREUR))
+        if (reponse->second.enErreur)
         {
-            e.journal.add(surLaPiste(catalogue::GATREL, nom) + " : " + reponse->second[catalogue::CLE_ERREUR].toString() + suffixe
+            e.journal.add(surLaPiste(catalogue::GATREL, nom) + " : " + reponse->second.erreur + suffixe
                           + neutreGatrel);
             continue;
         }
         auto l = ligneEcoute(catalogue::GATREL, nom, numero);
-        l.reglages = reglagesDe(reponse->second);
+        l.reglages = reponse->second.reglages;
         if (l.reglages.empty())
             continue;
-        l.raison = reponse->second[catalogue::CLE_RESULTAT][catalogue::CLE_RESUME].toString() + suffixe;
+        l.raison = reponse->second.resume + suffixe;
         e.lignes.push_back(l);
         ++e.nbGatrel;
     }

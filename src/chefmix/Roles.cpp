@@ -42,7 +42,7 @@ juce::String ChefMix::pisteSignalee(const std::vector<tirvane::reseau::Instance>
 
 void ChefMix::masterAuRepos()
 {
-    valeursNonSauvees = 0;
+    oublierNonSauvees();
     masterSauve.clear();
     sauver(masterSauve, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
     sauver(masterSauve, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK));
@@ -60,7 +60,7 @@ void ChefMix::masterAuRepos()
         if (tient(masterSauve, numero, id))
             reseau.reglerBrut(numero, id, 0.0f);
         else
-            ++valeursNonSauvees;
+            noterNonSauvee(numero, id);
     }
 }
 
@@ -70,7 +70,7 @@ void ChefMix::reglerSauve(int numero, const juce::String& parametre, float valeu
         return;
     if (!tient(originaux, numero, parametre))
     {
-        ++valeursNonSauvees;
+        noterNonSauvee(numero, parametre);
         return;
     }
     reseau.reglerBrut(numero, parametre, valeur);

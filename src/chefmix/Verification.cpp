@@ -1,9 +1,9 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/JaugesMix.h"
+#include "chefmix/LectureFreres.h"
 #include "chefmix/Proposition.h"
 
 #include "reseau/Catalogue.h"
-#include "reseau/Message.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,12 +46,10 @@ constexpr double PART_ENTREE = 0.8;
 constexpr double ECART_MIN = 0.3;
 constexpr float PAS_ENTREE = 0.1f;
 
-bool recoitLeVolumeFinal(const juce::var& message)
+bool recoitLeVolumeFinal(const tirvane::reseau::Instance& instance)
 {
-    if (tirvane::reseau::typeDe(message) != cat::MESURES)
-        return false;
-    const auto entree = message.getProperty(cat::CLE_ENTREE, {});
-    return (entree.isInt() || entree.isInt64() || entree.isDouble()) && (double) entree > ENTREE_APRES_CLIPPER;
+    const auto m = chefmix::dernieresMesures(instance);
+    return m && m->entree && *m->entree > ENTREE_APRES_CLIPPER;
 }
 
 juce::String liste(const chefmix::Jauges& j) { return j.rouges.joinIntoString(", "); }
@@ -133,7 +131,7 @@ void ChefMix::demarrerVerification()
             || l.reglages.empty())
             continue;
         const auto instance = reseau.instance(l.idPlugin);
-        if (! instance || ! recoitLeVolumeFinal(instance->dernierMessage))
+        if (! instance || ! recoitLeVolumeFinal(*instance))
             continue;
         sauver(instantaneAvant, l.idPlugin, { "mix" });
         if (! reglerApplication(l.idPlugin, "mix", 0.0f))

@@ -15,6 +15,7 @@ constexpr double CIBLE_LA_PLUS_FORTE = -11.4;
 constexpr int TOURS_ILLISIBLES_MAX = 4;
 constexpr int TOURS_MAX = 6;
 constexpr float ENTREE_MAX = 24.0f;
+constexpr float PLAFOND = -1.2f;
 
 // How many dB of peaks the clipper may shave, by intensity.
 double ecrasement(tirvane::mixauto::Intensite intensite)
@@ -36,11 +37,21 @@ void ChefMix::demarrerVolume()
         etatAffiche.texteEtat = utf8("Je mesure le résultat…");
     else
     {
-        plafondCrestok = -1.2f;
-        const std::pair<const char*, float> caractere[] = { { "plafond", plafondCrestok }, { "caractere", 50.0f },
-                                                            { "douceur", 30.0f },         { "delta", 0.0f } };
+        // The ceiling as the clipper holds it: the one sent, else its own.
+        plafondCrestok = reglerApplication(idCrestok, "plafond", PLAFOND) ? PLAFOND : brut(idCrestok, "plafond", PLAFOND);
+        const std::pair<const char*, float> caractere[] = { { "caractere", 50.0f }, { "douceur", 30.0f }, { "delta", 0.0f } };
         for (const auto& [id, valeur] : caractere)
             reglerApplication(idCrestok, id, valeur);
+        // The round moves nothing but the input: one that could not be put
+        // back is not moved, and the round says so at once.
+        if (! tient(instantaneAvant, idCrestok, "entree"))
+        {
+            noterNonSauvee(idCrestok, "entree");
+            etatAffiche.journal.add(utf8("Crestok ne publie pas son Input : je ne pourrais pas le remettre, le volume final "
+                                         "n'a pas été réglé."));
+            demarrerVerification();
+            return;
+        }
         entreeCrestok = 0.0f;
         entreeMaxCrestok = ENTREE_MAX;
         reglerApplication(idCrestok, "entree", 0.0f);
@@ -99,8 +110,10 @@ void ChefMix::pasVolume(double maintenant)
     if (tour > TOURS_MAX || std::abs(e) < 0.5 || (e > 0.0 && entreeCrestok >= 23.9f) || (e < 0.0 && entreeCrestok <= 0.05f))
     {
         auto& journal = etatAffiche.journal;
-        journal.add("Crestok : Input +" + virgule(entreeCrestok, 1) + " dB, Ceiling " + virgule(plafondCrestok, 1)
-                    + utf8(" dBTP → ") + virgule(L, 1) + utf8(" LUFS (visé ") + virgule(cible, 1) + ").");
+        const juce::String plafond =
+            tient(instantaneAvant, idCrestok, "plafond") ? ", Ceiling " + virgule(plafondCrestok, 1) + " dBTP" : juce::String();
+        journal.add("Crestok : Input +" + virgule(entreeCrestok, 1) + " dB" + plafond + utf8(" → ") + virgule(L, 1)
+                    + utf8(" LUFS (visé ") + virgule(cible, 1) + ").");
         if (e > 1.5 && entreeCrestok >= 23.9f)
             journal.add(utf8("Ton mix arrive très bas sur le master : monte un peu tes pistes pour atteindre le volume final "
                              "sans tout écraser."));
@@ -127,10 +140,13 @@ void ChefMix::pasVolume(double maintenant)
         demarrerVerification();
         return;
     }
-    entreeCrestok = juce::jlimit(0.0f, entreeMaxCrestok, entreeCrestok + (float) juce::jlimit(-6.0, 8.0, e));
-    reglerApplication(idCrestok, "entree", entreeCrestok);
+    const float entree = juce::jlimit(0.0f, entreeMaxCrestok, entreeCrestok + (float) juce::jlimit(-6.0, 8.0, e));
     tour += 1;
-    mouvementsEntree += 1;
+    if (reglerApplication(idCrestok, "entree", entree))
+    {
+        entreeCrestok = entree;
+        mouvementsEntree += 1;
+    }
     etatAffiche.texteEtat = utf8("Je pousse Crestok jusqu'au volume final : ") + virgule(L, 1) + utf8(" LUFS (visé ")
                             + virgule(cible, 1) + ")";
     signaler();

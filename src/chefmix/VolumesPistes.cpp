@@ -2,7 +2,6 @@
 #include "chefmix/Proposition.h"
 
 #include "reseau/Catalogue.h"
-#include "reseau/Message.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,11 +39,6 @@ ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& ra
 namespace chefmix
 {
 
-bool estUnNombre(const juce::var& v)
-{
-    return v.isInt() || v.isInt64() || v.isDouble();
-}
-
 bool releve(ChefMix& chef, double maintenant, double reposMs)
 {
     if (maintenant - chef.dernierReleve < RELEVE_MS)
@@ -53,17 +47,12 @@ bool releve(ChefMix& chef, double maintenant, double reposMs)
     return maintenant - chef.debutEtape >= reposMs;
 }
 
-const juce::var* nouvelleMesure(const tirvane::reseau::Instance& instance, double secondes)
+std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& instance, double secondes)
 {
-    const juce::var& m = instance.dernierMessage;
-    if (! m.isObject() || tirvane::reseau::typeDe(m) != cat::MESURES)
-        return nullptr;
-    const juce::var lufs = m.getProperty(cat::CLE_LUFS, {});
-    const juce::var s = m.getProperty(cat::CLE_SECONDES, {});
-    if (! estUnNombre(lufs) || ! ((double) lufs >= LUFS_AUDIBLE) || ! estUnNombre(s) || ! std::isfinite((double) s)
-        || (double) s == secondes)
-        return nullptr;
-    return &m;
+    auto m = dernieresMesures(instance);
+    if (! m || ! m->lufs || ! (*m->lufs >= LUFS_AUDIBLE) || ! m->secondes || *m->secondes == secondes)
+        return std::nullopt;
+    return m;
 }
 
 ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison)

@@ -5,12 +5,12 @@
 // sibling's volume through its row of the proposal table.
 
 #include "chefmix/ChefMix.h"
+#include "chefmix/LectureFreres.h"
+
+#include <optional>
 
 namespace chefmix
 {
-
-// A peer's number: an int, an int64 or a double.
-bool estUnNombre(const juce::var& v);
 
 // A round's step polls every 350 ms once `reposMs` have passed since the
 // round began; true when this tick polls.
@@ -18,8 +18,8 @@ bool releve(ChefMix& chef, double maintenant, double reposMs);
 
 // The sibling's last message when it is a measurement not yet taken of a
 // track that sounds: "mesures", "lufs" at least −70, and a "secondes" other
-// than `secondes` (the one of the message taken last). Null otherwise.
-const juce::var* nouvelleMesure(const tirvane::reseau::Instance& instance, double secondes);
+// than `secondes` (the one of the message taken last). None otherwise.
+std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& instance, double secondes);
 
 // Moves the volume of the sibling numbered `id` on companion track `piste`
 // by `ecart` dB: its row (the last one carrying that sibling, else a new one

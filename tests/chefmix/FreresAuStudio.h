@@ -9,6 +9,7 @@
 #include "studio/Banc.h"
 #include "studio/Messages.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -52,6 +53,17 @@ inline juce::var avec(const juce::var& parametres, const juce::String& id, doubl
     for (const auto& d : *parametres.getArray())
         descripteurs.add(d.getProperty("id", {}).toString() == id ? studio::descripteur(id, valeur) : d);
     return descripteurs;
+}
+
+// Takes values out of the before-snapshot, as if the sibling had never
+// published them when the application saved it.
+inline void oublierSauves(ChefMix& chef, int numero, std::initializer_list<const char*> ids)
+{
+    auto& liste = chef.instantaneAvant;
+    for (const char* id : ids)
+        liste.erase(std::remove_if(liste.begin(), liste.end(),
+                                   [&](const ChefMix::Valeur& v) { return v.numero == numero && v.parametre == id; }),
+                    liste.end());
 }
 
 inline int brancher(studio::Banc& banc, const juce::String& produit, const juce::String& piste, const juce::var& parametres = {})

@@ -65,6 +65,9 @@ TEST_P(Chaine, LesToursVisitesDansLOrdre)
     chef.idCrestok = cas.ecreteur ? 106 : 0;
     if (cas.multibande)
         chef.splinorsARegler = { 107 };
+    // The values the glue and final-volume rounds move were saved: those
+    // rounds run rather than end at once.
+    chef.instantaneAvant = { { 105, "threshold", -10.0f }, { 106, "entree", 0.0f } };
 
     std::vector<int> visitees;
     const auto noter = [&] {

@@ -175,6 +175,24 @@ TEST_F(Colle, LeTexteDuTourEtLaFinAuDouziemeDeplacement)
                              .toStdString());
 }
 
+TEST_F(Colle, UnSeuilJamaisPublieFinitLeTourAussitotEtLeDit)
+{
+    freres::oublierSauves(chef, glorvin, { "threshold" });
+    chef.niveauMesure = SANS_MESURE;
+    chef.demarrerColle();
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Volume);
+    EXPECT_EQ(freres::envois(banc, glorvin), "");
+    for (int t = 0; t < 13; ++t)
+        tour({ 1, 1, 1, 1, 1, 1 });
+    EXPECT_EQ(freres::envois(banc, glorvin), "");
+    const auto& lignes = chef.etatAffiche.journal;
+    ASSERT_GE(lignes.size(), 1);
+    EXPECT_EQ(lignes[0], utf8("Glorvin ne publie pas son Threshold : je ne pourrais pas le remettre, la colle n'a pas été "
+                              "réglée."));
+    for (const auto& ligne : lignes)
+        EXPECT_FALSE(ligne.contains(utf8("· Threshold"))) << ligne;
+}
+
 TEST_F(Colle, ChaqueMessageNeCompteQuUneFois)
 {
     demarrer(SANS_MESURE);

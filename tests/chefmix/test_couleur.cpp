@@ -206,6 +206,28 @@ TEST_F(Largeur, SansChangementLaPhaseFinitEtLeDit)
                    "aigus 0,0 dB (mesuré)"));
 }
 
+TEST_F(Largeur, UneBandeJamaisPublieeNEstNiEnvoyeeNiDiteReglee)
+{
+    ChefMix::Ligne sp;
+    sp.piste = -1;
+    sp.nom = cat::SPANVEL;
+    chef.etatAffiche.lignes = { sp };
+    // The high band, too narrow, would be widened all the way; its amounts
+    // were never published.
+    preparer(RIEN, RIEN, laterales({ { 5, -19.5 } }));
+    freres::oublierSauves(chef, spanvel, { "elargir4", "mono4" });
+    int tours = 0;
+    for (; tours < 8 && chef.etatAffiche.phase == Phase::Couleur; ++tours)
+        banc.tick(3400.0);
+    EXPECT_EQ(tours, 1) << "nothing went out: one round";
+    EXPECT_EQ(reglages(banc, {}), "");
+    EXPECT_EQ(chef.elargirSpanvel, RIEN);
+    const juce::String w = utf8("grave intact, bas-médium intact, médium intact, aigu non réglé (valeur non publiée)");
+    EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"), utf8("Spanvel du master (la largeur des mix pros) : ") + w + ".");
+    EXPECT_EQ(chef.etatAffiche.lignes[0].raison, utf8("la largeur stéréo du mix, rapprochée des mix pros : ") + w + utf8(" (mesuré)"));
+    EXPECT_EQ(chef.valeursNonSauvees, 2);
+}
+
 TEST_F(Largeur, SixToursAuPlusQuandChaqueTourChange)
 {
     preparer(RIEN, RIEN, laterales({ { 0, -8.5 }, { 1, -8.5 } }));
@@ -488,6 +510,27 @@ TEST_F(LignesCouleur, LaLigneExistanteDonneLeGainDeDepart)
     p.banc.reseau.oublierEnvois();
     ASSERT_TRUE(corriger());
     EXPECT_EQ(p.envoye(), "g:cloche2Freq=3500 g:cloche2Q=1 g:cloche2Gain=-5");
+}
+
+TEST_F(LignesCouleur, UnGainJamaisSauveNiNeCompteNiNeRemplitLaLigne)
+{
+    preparer();
+    ChefMix::Ligne g;
+    g.idNuvorel = guitare;
+    g.piste = 101;
+    g.eqPresent = true;
+    g.eq.presence = 1.0f;
+    p.chef.etatAffiche.lignes = { g };
+    // The guitar never published its presence gain: only the vocal's band moves.
+    freres::oublierSauves(p.chef, guitare, { "cloche2Gain" });
+    ASSERT_TRUE(corriger());
+    EXPECT_EQ(p.envoye(), "v:cloche2Freq=3500 v:cloche2Q=1 v:cloche2Gain=-1");
+    EXPECT_EQ(p.chef.correctionsPistes, 1);
+    const auto& lignes = p.chef.etatAffiche.lignes;
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].eq.presence, 1.0f);
+    EXPECT_EQ(lignes[1].idNuvorel, voix);
+    EXPECT_EQ(p.chef.valeursNonSauvees, 1);
 }
 
 TEST_F(LignesCouleur, RienSansZonesOuSansFrere)

@@ -193,7 +193,7 @@ TEST_P(EtatEcoute, DernierMessageSeul)
         }
         EXPECT_EQ(chef.etatEcoute(v.debruiteur), e.etat) << "at " << e.ms << " ms";
         if (e.etat == FINIE)
-            EXPECT_EQ((int) chef.resultatsEcoutes[v.debruiteur]["n"], n);
+            EXPECT_EQ((int) chef.resultatsEcoutes[v.debruiteur].n, n);
         else
             EXPECT_EQ(chef.resultatsEcoutes.count(v.debruiteur), 0u);
     }

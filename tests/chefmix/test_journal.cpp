@@ -234,7 +234,7 @@ TEST(JournalMix, UnePropositionEcritChaqueCleDansLOrdreEtAvecSonType)
     EXPECT_EQ(ecoute["famille"].toString(), "voix");
     EXPECT_EQ(ecoute["instrument"].toString(), "voix");
     EXPECT_EQ(juce::JSON::toString(ecoute["ecoute"], true),
-              juce::JSON::toString(j.chef().resultatsEcoutes.begin()->second, true));
+              juce::JSON::toString(j.chef().resultatsEcoutes.begin()->second.telle, true));
 }
 
 TEST(JournalMix, LeTourMultibandeAjouteSaPartEtUnRecalculLaRetire)

@@ -92,7 +92,7 @@ TEST_F(Multibande, LeMasterEstDemandeEnMasterLesAutresEnBus)
     // finished one is kept.
     chef.demandes[bus] = { 3, 0.0 };
     chef.demandes[42] = { 4, 0.0 };
-    chef.resultatsEcoutes[42] = objet({});
+    chef.resultatsEcoutes[42] = chefmix::lireReponseEcoute(objet({}));
     chef.demarrerMultibande();
 
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Multibande);
@@ -147,7 +147,8 @@ TEST_F(Multibande, AttendChaqueReponsePuisRegleSousLesIdsQueLeFrereChoisit)
     EXPECT_EQ(chef.valeursNonSauvees, 1);
     EXPECT_EQ(freres::envois(banc, bus), "");
 
-    EXPECT_EQ(reglages(master), "seuil1=-24 profondeur=40 inconnu=3 ");
+    // The row holds only what went out.
+    EXPECT_EQ(reglages(master), "seuil1=-24 profondeur=40 ");
     EXPECT_EQ(ligne(master).raison, "Doux");
     EXPECT_EQ(reglages(bus), "");
     EXPECT_EQ(chef.etatAffiche.nbSplinor, 2);

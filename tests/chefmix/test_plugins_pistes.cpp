@@ -39,9 +39,9 @@ juce::var histogramme(const double (&poids)[12], double secondes, int cents = 0,
     return h;
 }
 
-juce::var resultatAccordeur(const juce::var& h)
+chefmix::ReponseEcoute resultatAccordeur(const juce::var& h)
 {
-    return objet({ { "n", 1 }, { "fini", true }, { "resultat", objet({ { "histogramme", h } }) } });
+    return chefmix::lireReponseEcoute(objet({ { "n", 1 }, { "fini", true }, { "resultat", objet({ { "histogramme", h } }) } }));
 }
 
 juce::var accordeurUsine()
@@ -266,14 +266,15 @@ INSTANTIATE_TEST_SUITE_P(Voix, Accordeurs, testing::ValuesIn(CAS_ACCORDEURS),
 
 // ---- Denoisers and gates.
 
-juce::var reponse(const juce::var& reglages, const char* resume)
+chefmix::ReponseEcoute reponse(const juce::var& reglages, const char* resume)
 {
-    return objet({ { "n", 4 }, { "fini", true }, { "resultat", objet({ { "reglages", reglages }, { "resume", utf8(resume) } }) } });
+    return chefmix::lireReponseEcoute(
+        objet({ { "n", 4 }, { "fini", true }, { "resultat", objet({ { "reglages", reglages }, { "resume", utf8(resume) } }) } }));
 }
 
-juce::var erreur(const char* texte)
+chefmix::ReponseEcoute erreur(const char* texte)
 {
-    return objet({ { "n", 4 }, { "fini", true }, { "erreur", utf8(texte) } });
+    return chefmix::lireReponseEcoute(objet({ { "n", 4 }, { "fini", true }, { "erreur", utf8(texte) } }));
 }
 
 TEST(DebruiteursEtGates, LignesEtNotes)

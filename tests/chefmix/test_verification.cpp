@@ -232,6 +232,47 @@ TEST_F(Verification, UnReglageJamaisSauveNEstPasPrisPourUnChangement)
     EXPECT_TRUE(journal[1].startsWith(utf8("1 réglage de la proposition pas envoyé"))) << journal[1];
 }
 
+TEST_F(Verification, UnReglageRetenteAChaqueTourNeCompteQuUneFois)
+{
+    // The ceiling comes down four rounds running while the input, never
+    // published, is wanted lower each round: one setting not sent.
+    chef.idSpanvel = chef.idNuvorelMaster = 0;
+    freres::oublierSauves(chef, crestok, { "entree" });
+    banc.hote.publication.direct.crete = -0.9;
+    banc.hote.publication.direct.facteurCrete = 8.5;
+    chef.demarrerVerification();
+    for (int t = 0; t < 10 && ! fini(); ++t)
+        tour();
+    ASSERT_TRUE(fini());
+    EXPECT_EQ(envoisA(crestok), "plafond=-1.4 plafond=-1.6 plafond=-1.8 plafond=-2");
+    EXPECT_EQ(chef.valeursNonSauvees, 1);
+    EXPECT_TRUE(derniereLigne().startsWith(utf8("1 réglage de la proposition pas envoyé"))) << derniereLigne();
+}
+
+TEST_F(Verification, UneLargeurJamaisPublieeFinitLeTourSansRienDireDeFaux)
+{
+    // Too mono, and the width sibling never published its upper bands: each
+    // of their six amounts is counted once, the round ends at its first
+    // decision, and the widths kept are still those read.
+    chef.idCrestok = chef.idNuvorelMaster = 0;
+    freres::oublierSauves(chef, spanvel, { "elargir2", "elargir3", "elargir4", "mono2", "mono3", "mono4" });
+    banc.hote.publication.direct.correlation = 0.97;
+    chef.demarrerVerification();
+    for (int t = 0; t < 10 && ! fini(); ++t)
+    {
+        tour();
+        EXPECT_FALSE(chef.etatAffiche.texteEtat.startsWith(utf8("Je règle"))) << chef.etatAffiche.texteEtat;
+    }
+    ASSERT_TRUE(fini());
+    EXPECT_EQ(envoisA(spanvel), "");
+    EXPECT_EQ(chef.elargirSpanvel, (std::array<float, 4> {}));
+    EXPECT_EQ(chef.monoSpanvel, (std::array<float, 4> {}));
+    const auto& journal = chef.etatAffiche.journal;
+    ASSERT_EQ(journal.size(), 2);
+    EXPECT_TRUE(journal[0].startsWith(utf8("Pas encore au vert : Corrélation mono 0.97 — "))) << journal[0];
+    EXPECT_TRUE(journal[1].startsWith(utf8("6 réglages de la proposition pas envoyés"))) << journal[1];
+}
+
 namespace
 {
 struct CasLargeur

@@ -95,6 +95,25 @@ TEST_F(Volume, LePlafondLeCaractereEtLaCible)
     }
 }
 
+TEST_F(Volume, UneEntreeJamaisPublieeFinitLeTourAussitotEtLeDit)
+{
+    // The clipper never published its input: the loudness cannot follow it,
+    // and no round may blame the placement or claim an input.
+    freres::oublierSauves(chef, crestok, { "entree" });
+    chef.demarrerVolume();
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Verification);
+    jusquALaFin();
+    EXPECT_EQ(freres::envois(banc, crestok), "plafond=-1.2 caractere=50 douceur=30 delta=0");
+    ASSERT_GE(chef.etatAffiche.journal.size(), 1);
+    EXPECT_EQ(chef.etatAffiche.journal[0],
+              utf8("Crestok ne publie pas son Input : je ne pourrais pas le remettre, le volume final n'a pas été réglé."));
+    for (const auto& ligne : chef.etatAffiche.journal)
+    {
+        EXPECT_FALSE(ligne.contains("Input +")) << ligne;
+        EXPECT_FALSE(ligne.contains(utf8("APRÈS Crestok"))) << ligne;
+    }
+}
+
 TEST_F(Volume, SansEcreteurIlMesureEtPasseALaVerification)
 {
     chef.idCrestok = 0;

@@ -53,7 +53,7 @@ void Frere::regler(const juce::String& id, double valeur)
 void Frere::renommer(const juce::String& nouvelle)
 {
     piste = nouvelle;
-    envoyer(objet({ { cat::CLE_TYPE, cat::PISTE }, { cat::CLE_PISTE, nouvelle } }));
+    sortir(objet({ { cat::CLE_TYPE, cat::PISTE }, { cat::CLE_PISTE, nouvelle } }));
 }
 
 juce::var Frere::descripteurs() const
@@ -74,7 +74,19 @@ juce::var Frere::bonjour() const
 
 void Frere::publierParametres()
 {
-    envoyer(objet({ { cat::CLE_TYPE, cat::PARAMETRES }, { cat::CLE_PARAMETRES, descripteurs() } }));
+    sortir(objet({ { cat::CLE_TYPE, cat::PARAMETRES }, { cat::CLE_PARAMETRES, descripteurs() } }));
+}
+
+void Frere::sortir(const juce::var& message)
+{
+    if (! trafiquer)
+    {
+        envoyer(message);
+        return;
+    }
+    const auto copie = message.clone();
+    trafiquer(*copie.getDynamicObject());
+    envoyer(copie);
 }
 
 void Frere::recevoir(const juce::var& message)
@@ -374,7 +386,7 @@ void Frere::agir(double maintenantMs)
         o->setProperty(cat::CLE_ECOUTE_CHEF, reponse);
     derniereMesure = message;
     ++mesuresEnvoyees;
-    envoyer(message);
+    sortir(message);
 }
 
 } // namespace studio

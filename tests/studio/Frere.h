@@ -26,6 +26,8 @@ public:
     double brut(const juce::String& id) const;
     // The user turns a knob: the value changes and "parametres" goes out.
     void regler(const juce::String& id, double valeur);
+    // Sends its whole list again ("parametres"), as after any change.
+    void publierParametres();
     // Reports a new host track name ("piste").
     void renommer(const juce::String& nouvelle);
     // Whether the descriptors carry `brut` (a sibling too old to publish raw
@@ -47,6 +49,10 @@ public:
     // Reports its "reduction" as a negative gain (−3 for 3 dB reduced).
     bool reductionNegative = false;
     double periodeMesuresMs = 100.0;
+    // A hostile sibling: rewrites every message it sends of its own accord
+    // ("mesures" with their listening answers, "parametres", "piste") just
+    // before it goes out; its own state and `derniereMesure` stay true.
+    std::function<void(juce::DynamicObject& message)> trafiquer;
 
     // How it answers "ecoute-chef": acknowledged `accuseMs` after the
     // request, finished `dureeMs` after it with `resultat` (void: the
@@ -95,7 +101,7 @@ private:
     double melange = 1.0, rattrapage = 1.0, plafond = 1.0, plage = 100.0;
 
     juce::var descripteurs() const;
-    void publierParametres();
+    void sortir(const juce::var& message);
     void lireParametres();
     juce::var resultatUsuel() const;
     juce::var reponseEcouteA(double maintenantMs) const;

@@ -80,7 +80,7 @@ std::vector<pairs::ParametreFrere> parametresUsine(const juce::String& produit)
                        { "retrait", 0, 1, 0, 2 } });
     if (produit == cat::GLORVIN)
         // ratio, attack, release and scHpf are choices (Frere.cpp says which).
-        return liste({ { "threshold", -40, 0, -10 }, { "ratio", 0, 2, 0, 3 }, { "attack", 0, 5, 4, 6 }, { "release", 0, 4, 1, 5 },
+        return liste({ { "threshold", -40, 6, -10 }, { "ratio", 0, 2, 0, 3 }, { "attack", 0, 5, 4, 6 }, { "release", 0, 4, 1, 5 },
                        { "makeUp", -12, 24, 0 }, { "mix", 0, 100, 100 }, { "scHpf", 0, 3, 0, 4 } });
     if (produit == cat::CRESTOK)
         return liste({ { "entree", 0, 24, 0 }, { "plafond", -12, 0, -1 }, { "caractere", 0, 100, 50 }, { "douceur", 0, 100, 30 },
@@ -91,7 +91,7 @@ std::vector<pairs::ParametreFrere> parametresUsine(const juce::String& produit)
                        { "mono2", 0, 100, 0 }, { "mono3", 0, 100, 0 }, { "mono4", 0, 100, 0 } });
     if (produit == cat::LUMBREL)
         return liste({ { "mode", 0, 2, 0, 3 }, { "compression", 0, 1, 0, 2 }, { "ratio", 1, 20, 3 }, { "attaque", 0.1, 100, 10 },
-                       { "relache", 0.01, 2, 0.4 }, { "seuil", -60, 0, -24 }, { "gain", -12, 24, 0 }, { "filtre", 20, 500, 80 },
+                       { "relache", 0.01, 2, 0.4 }, { "seuil", -60, 0, -24 }, { "gain", -12, 30, 0 }, { "filtre", 20, 500, 80 },
                        { "externe", 0, 1, 0, 2 }, { "mix", 0, 100, 100 } });
     if (produit == cat::SIBRAK)
         return liste({ { "seuil", -60, 0, -20 }, { "frequence", 2000, 16000, 6000 }, { "plage", 0, 24, 6 }, { "mode", 0, 1, 0, 2 },

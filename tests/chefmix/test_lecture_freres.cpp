@@ -1,0 +1,128 @@
+// The one reading of what siblings send: which values are numbers, a
+// "mesures" read field by field, a listening answer, a published raw value.
+
+#include "NomDuCas.h"
+#include "chefmix/LectureFreres.h"
+#include "reseau/Message.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using tirvane::reseau::objet;
+
+namespace
+{
+struct CasNombre
+{
+    const char* nom;
+    juce::var lu;
+    std::optional<double> double_;
+    std::optional<float> flottant;
+};
+
+const CasNombre NOMBRES[] = {
+    { "entier", 3, 3.0, 3.0f },
+    { "entier64", juce::var((juce::int64) 5000000000), 5000000000.0, 5e9f },
+    { "decimal", -6.25, -6.25, -6.25f },
+    { "horsDesFloats", 1e300, 1e300, std::nullopt },
+    { "infini", std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt },
+    { "nan", std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt },
+    { "texteNombre", " -6.25 ", -6.25, -6.25f },
+    { "texteNombreEtPlus", "12dB", std::nullopt, std::nullopt },
+    { "texteNan", "nan", std::nullopt, std::nullopt },
+    { "texteInfini", "-inf", std::nullopt, std::nullopt },
+    { "texteVide", "", std::nullopt, std::nullopt },
+    { "booleen", true, std::nullopt, std::nullopt },
+    { "vide", juce::var(), std::nullopt, std::nullopt },
+    { "objet", objet({ { "a", 1 } }), std::nullopt, std::nullopt },
+};
+
+class Nombre : public testing::TestWithParam<CasNombre>
+{
+};
+} // namespace
+
+TEST_P(Nombre, PresentEtFiniOuAbsent)
+{
+    const auto& cas = GetParam();
+    EXPECT_EQ(chefmix::nombreLu(cas.lu), cas.double_);
+    EXPECT_EQ(chefmix::flottantLu(cas.lu), cas.flottant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Nombre, testing::ValuesIn(NOMBRES), NomDuCas());
+
+TEST(LectureFreres, MesuresChampParChamp)
+{
+    EXPECT_FALSE(chefmix::lireMesures(objet({ { "type", "parametres" }, { "lufs", -14 } })));
+    const auto m = chefmix::lireMesures(objet({ { "type", "mesures" },
+                                                { "lufs", -14 },
+                                                { "secondes", "abc" },
+                                                { "crete", 1e300 },
+                                                { "bandes", juce::Array<juce::var> { 1, 2, 3, 4, 5, 6 } },
+                                                { "reduction", juce::var() } }));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->lufs, -14.0);
+    EXPECT_FALSE(m->secondes);
+    EXPECT_EQ(m->crete, 1e300);
+    EXPECT_FALSE(m->entree);
+    EXPECT_FALSE(m->reduction);
+    ASSERT_TRUE(m->bandes);
+    EXPECT_EQ((*m->bandes)[5], 6.0);
+    // Five zones, or one that is not a number: no zones at all.
+    for (const juce::var& bandes : { juce::var(juce::Array<juce::var> { 1, 2, 3, 4, 5 }),
+                                     juce::var(juce::Array<juce::var> { 1, 2, 3, 4, 5, "x" }) })
+        EXPECT_FALSE(chefmix::lireMesures(objet({ { "type", "mesures" }, { "bandes", bandes } }))->bandes);
+}
+
+TEST(LectureFreres, ReponseDEcoute)
+{
+    juce::Array<juce::var> histogramme;
+    for (int i = 0; i < 123; ++i)
+        histogramme.add(i);
+    const auto reglages = objet({ { "seuil", -30 }, { "mix", "abc" }, { "plage", 1e300 }, { "gain", "2.5" } });
+    const auto r = chefmix::lireEcoute(objet({ { "type", "mesures" },
+                                               { "ecouteChef", objet({ { "n", 4 },
+                                                                       { "fini", true },
+                                                                       { "resultat", objet({ { "reglages", reglages },
+                                                                                             { "resume", 12 },
+                                                                                             { "histogramme", histogramme } }) } }) } }));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->fini);
+    EXPECT_FALSE(r->enErreur);
+    ASSERT_EQ(r->reglages.size(), 2u);
+    EXPECT_EQ(r->reglages[0], (std::pair<juce::String, float> { "seuil", -30.0f }));
+    EXPECT_EQ(r->reglages[1], (std::pair<juce::String, float> { "gain", 2.5f }));
+    EXPECT_EQ(r->resume, "");
+    ASSERT_TRUE(r->histogramme);
+    EXPECT_EQ((*r->histogramme)[122], 122.0);
+
+    histogramme.set(7, "x");
+    const auto e = chefmix::lireReponseEcoute(
+        objet({ { "n", 4 }, { "fini", 1 }, { "erreur", "trop faible" }, { "resultat", objet({ { "histogramme", histogramme } }) } }));
+    EXPECT_TRUE(e.fini);
+    EXPECT_TRUE(e.enErreur);
+    EXPECT_EQ(e.erreur, "trop faible");
+    EXPECT_FALSE(e.histogramme);
+    EXPECT_FALSE(chefmix::lireEcoute(objet({ { "type", "mesures" }, { "ecouteChef", 3 } })));
+}
+
+TEST(LectureFreres, BrutPublie)
+{
+    const juce::var parametres = juce::Array<juce::var> {
+        objet({ { "id", "gain" } }),
+        objet({ { "id", "gain" }, { "brut", 1e300 } }),
+        objet({ { "id", "gain" }, { "brut", -3 } }),
+        objet({ { "id", "mix" }, { "brut", "abc" } }),
+        objet({ { "id", "seuil" }, { "brut", "-20" } }),
+        juce::var(7),
+    };
+    // The first descriptor that carries a raw value decides, even one no float holds.
+    EXPECT_FALSE(chefmix::brutPublie(parametres, "gain"));
+    EXPECT_FALSE(chefmix::brutPublie(parametres, "mix"));
+    EXPECT_EQ(chefmix::brutPublie(parametres, "seuil"), -20.0f);
+    EXPECT_FALSE(chefmix::brutPublie(parametres, "absent"));
+    EXPECT_FALSE(chefmix::brutPublie(juce::var("x"), "gain"));
+}
