@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace cat = tirvane::reseau::catalogue;
@@ -254,6 +255,8 @@ double grandeSession()
     for (const double z : zones)
         bandes.add(z);
     std::vector<double> durees;
+    // The worst tick and the phase it ran in.
+    std::pair<double, ChefMix::Phase> pireTick { 0.0, ChefMix::Phase::Repos };
     double secondes = 0.0;
     const auto tick = [&]
     {
@@ -267,9 +270,12 @@ double grandeSession()
                                                         { cat::CLE_BANDES, bandes }, { cat::CLE_SECONDES, secondes },
                                                         { cat::CLE_CRETE, -8.0 }, { cat::CLE_REDUCTION, 2.0 },
                                                         { cat::CLE_REDUCTION_CRETE, 4.0 } }));
+        const auto phase = banc.chef->etatAffiche.phase;
         const double debut = microsecondes();
         banc.chef->pas(banc.maintenant());
         durees.push_back((microsecondes() - debut) / 1000.0);
+        if (durees.back() > pireTick.first)
+            pireTick = { durees.back(), phase };
     };
     const auto auRepos = [&] {
         const auto& e = banc.chef->etatAffiche;
@@ -286,9 +292,12 @@ double grandeSession()
     };
 
     const auto chrono = [&](auto&& action) {
+        const auto phase = banc.chef->etatAffiche.phase;
         const double debut = microsecondes();
         action();
         durees.push_back((microsecondes() - debut) / 1000.0);
+        if (durees.back() > pireTick.first)
+            pireTick = { durees.back(), phase };
     };
     chrono([&] { banc.chef->lancer(); });
     jusquAuRepos(4.0e6);
@@ -296,17 +305,20 @@ double grandeSession()
     chrono([&] { banc.chef->ecouterApres(); });
     jusquAuRepos(2.0e6);
     std::printf("session de %d pistes : %zu ticks jusqu'à la phase %d (après l'écoute : %d, « %s »), médiane %.4f ms, "
-                "99e centile %.4f ms, pire %.4f ms\n",
+                "99e centile %.4f ms, pire %.4f ms (en phase %d)\n",
                 PISTES_GRANDE_SESSION, durees.size(), (int) banc.chef->etatAffiche.phase, (int) phaseEcoute,
                 banc.chef->etatAffiche.texteEtat.toRawUTF8(), outils::centile(durees, 0.5), outils::centile(durees, 0.99),
-                outils::centile(durees, 1.0));
+                outils::centile(durees, 1.0), (int) pireTick.second);
     return outils::centile(durees, 1.0);
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    // "grande": only the large session, while working on its ticks.
+    if (argc > 1 && std::string(argv[1]) == "grande")
+        return grandeSession() < OBJECTIF_PIRE_TICK_MS ? 0 : 2;
 
     Durees tcp, studio;
     if (! tickSurLeVraiServeur(tcp))

@@ -70,10 +70,7 @@ juce::uint32 stamp32(double ms)
 
 const Instance* trouver(const std::vector<Instance>& instances, int numero)
 {
-    for (const auto& instance : instances)
-        if (instance.numero == numero)
-            return &instance;
-    return nullptr;
+    return chefmix::instanceDe(instances, numero);
 }
 
 } // namespace
@@ -140,7 +137,11 @@ Famille ChefMix::familleChoisie(const juce::String& nomPiste, Famille devine) co
 
 juce::String ChefMix::nomComplet(int pisteIndex) const
 {
-    const auto instances = reseau.instances();
+    return nomComplet(reseau.instances(), pisteIndex);
+}
+
+juce::String ChefMix::nomComplet(const std::vector<tirvane::reseau::Instance>& instances, int pisteIndex) const
+{
     for (const auto* carte : { &associations, &resquinParPiste })
         if (const auto it = carte->find(pisteIndex); it != carte->end())
             if (const auto* instance = trouver(instances, it->second); instance != nullptr && instance->piste.isNotEmpty())

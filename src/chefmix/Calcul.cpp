@@ -28,10 +28,17 @@ const PisteCompagnon& pisteDe(const std::vector<PisteCompagnon>& pistes, int i)
     return i >= 0 && (std::size_t) i < pistes.size() ? pistes[(std::size_t) i] : aucune;
 }
 
+const tirvane::reseau::Instance* instanceDe(const Registre& registre, int numero)
+{
+    const auto i = std::lower_bound(registre.begin(), registre.end(), numero,
+                                    [](const tirvane::reseau::Instance& a, int n) { return a.numero < n; });
+    return i != registre.end() && i->numero == numero ? &*i : nullptr;
+}
+
 float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut)
 {
-    const auto instance = std::find_if(registre.begin(), registre.end(), [numero](const auto& i) { return i.numero == numero; });
-    return instance != registre.end() ? brutPublie(instance->parametres, parametre).value_or(defaut) : defaut;
+    const auto* instance = instanceDe(registre, numero);
+    return instance != nullptr ? brutPublie(instance->parametres, parametre).value_or(defaut) : defaut;
 }
 
 } // namespace chefmix

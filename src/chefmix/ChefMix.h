@@ -310,6 +310,8 @@ public:
     std::map<int, int> associer(const juce::String& produit) const;
     tirvane::mixauto::Famille familleChoisie(const juce::String& nomPiste, tirvane::mixauto::Famille devine) const;
     juce::String nomComplet(int piste) const;
+    // The same on one copy of the registry, for a loop over the tracks.
+    juce::String nomComplet(const std::vector<tirvane::reseau::Instance>& registre, int piste) const;
     juce::String nomDuPlugin(int numero, int& piste) const;
     void associerParLecoute(int piste);
 

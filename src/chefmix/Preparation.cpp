@@ -88,7 +88,7 @@ std::vector<Piste> ChefMix::preparerPistes()
         const auto& entree = pistesCompagnon[(std::size_t) i];
         Piste p;
         p.nom = entree.nom.toStdString();
-        p.nomComplet = nomComplet(i).toStdString();
+        p.nomComplet = nomComplet(registre, i).toStdString();
         p.fader = entree.db;
         if ((std::size_t) i < mesuresPistes.size())
             p.mesures = mesuresPistes[(std::size_t) i];

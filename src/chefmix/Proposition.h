@@ -22,6 +22,10 @@ const PisteCompagnon& pisteDe(const std::vector<PisteCompagnon>& pistes, int i);
 // values of every sibling, and each copy costs the whole registry.
 using Registre = std::vector<tirvane::reseau::Instance>;
 
+// The listed peer with this number in one copy of the registry (listed by
+// ascending number: a binary search), null when it is not there.
+const tirvane::reseau::Instance* instanceDe(const Registre& registre, int numero);
+
 // A sibling's raw value as it last reported it (read as ChefMix::brut
 // reads it); `defaut` when it never did or when no float holds it.
 float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut);

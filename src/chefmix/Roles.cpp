@@ -87,7 +87,7 @@ void ChefMix::reglerResquin()
         sauver(originaux, numero, chefmix::ids::liste(chefmix::ids::RESQUIN));
         if (!tient(originaux, numero))
             continue;
-        auto nom = nomComplet(piste);
+        auto nom = nomComplet(liste, piste);
         if (nom.isEmpty())
             nom = chefmix::pisteDe(pistesCompagnon, piste).nom;
         const auto famille = familleChoisie(pisteSignalee(liste, numero), tirvane::mixauto::familleDuNom(nom.toStdString()));

@@ -25,13 +25,18 @@ void ChefMix::sauver(std::vector<Valeur>& liste, int numero, const juce::StringA
 {
     if (numero <= 0)
         return;
+    // One pass over the list for a sibling it does not hold yet, not one per id.
+    bool dejaTenu = tient(liste, numero);
     for (const auto& id : ids)
     {
-        if (tient(liste, numero, id))
+        if (dejaTenu && tient(liste, numero, id))
             continue;
         const float v = brut(numero, id, std::numeric_limits<float>::quiet_NaN());
         if (std::isfinite(v))
+        {
             liste.push_back({ numero, id, v });
+            dejaTenu = true;
+        }
     }
 }
 

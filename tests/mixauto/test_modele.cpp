@@ -6,6 +6,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tirvane;
 using namespace tirvane::mixauto;
 
@@ -37,6 +39,14 @@ TEST(ArrondiDemi, LesDemisSEloignentDeZero)
                               { -1.3, -1.5 }, { 7.2, 7.0 }, { -15.333, -15.5 }, { 0.9, 1.0 } };
     for (const auto& c : cas)
         EXPECT_EQ(arrondiDemi(c[0]), c[1]) << c[0];
+}
+
+TEST(Limiter, BornesEtPasUnNombre)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double cas[][2] = { { -30.0, -24.0 }, { 20.0, 12.0 }, { 3.0, 3.0 }, { nan, -24.0 }, { inf, 12.0 }, { -inf, -24.0 } };
+    for (const auto& c : cas)
+        EXPECT_EQ(limiter(c[0], -24.0, 12.0), c[1]) << c[0];
 }
 
 TEST(ReponseZones, UneEqAPlatVautExactementZero)
