@@ -6,7 +6,8 @@
 //    from a sibling writing a frame to the message being filed must stay
 //    under 5 ms, then 20 ms, at the 99th percentile (best of a few passes);
 //    the share of a core the message thread itself used is reported, with
-//    the time it waited for one.
+//    the time it waited for one. The load: one busy thread per core, in a
+//    process of its own, started and ended by this benchmark.
 // 2. What a hostile peer's messages cost once parsed: the message thread's
 //    time to read one frame of each costly shape (target: under 50 ms), and
 //    the host's heap with 10 hostile peers holding the most they can
@@ -37,11 +38,18 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
 using tirvane::reseau::Chef;
+using tirvane::reseau::chargeDe;
+using tirvane::reseau::objet;
 
 constexpr int HOSTILES = 10;
 constexpr double MIO = 1024.0 * 1024.0;
@@ -118,44 +126,80 @@ TempsFil tempsDuFil(pid_t fil)
     return t;
 }
 
-// One busy thread per core at normal priority, as a machine building and
-// playing audio beside the host.
+// One busy thread per core at normal priority, in a process of its own, as
+// the programs that build and play audio beside the host are: this program
+// run again with ARGUMENT_ACCAPAREUR, in a session of its own. It dies with
+// the benchmark, and after a few minutes whatever happens.
+constexpr const char* ARGUMENT_ACCAPAREUR = "--accapareur";
+constexpr int ACCAPAREUR_VIE_MAX_S = 300;
+
+unsigned coeurs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+[[noreturn]] void accaparer(unsigned n, pid_t parent)
+{
+    // Nothing of the benchmark's stays open here: a sibling's socket kept by
+    // this process would outlive the sibling's hanging up.
+    ::close_range(3, ~0u, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        std::_Exit(0);
+    const auto boucle = []
+    {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(ACCAPAREUR_VIE_MAX_S);
+        volatile std::uint64_t x = 88172645463325252ull;
+        for (std::uint32_t k = 1;; ++k)
+        {
+            x = x ^ (x << 13);
+            x = x ^ (x >> 7);
+            x = x ^ (x << 17);
+            if (k % 1000000 == 0 && std::chrono::steady_clock::now() > fin)
+                std::_Exit(0);
+        }
+    };
+    std::vector<std::thread> fils;
+    for (unsigned k = 1; k < n; ++k)
+        fils.emplace_back(boucle);
+    boucle();
+    std::_Exit(0);
+}
+
 class Accapareur
 {
 public:
-    explicit Accapareur(unsigned n)
+    Accapareur()
     {
-        for (unsigned k = 0; k < n; ++k)
-            fils.emplace_back(
-                [this]
-                {
-                    std::uint64_t x = 88172645463325252ull;
-                    while (! arret.load(std::memory_order_relaxed))
-                    {
-                        x ^= x << 13;
-                        x ^= x >> 7;
-                        x ^= x << 17;
-                    }
-                    puits.fetch_add(x, std::memory_order_relaxed);
-                });
+        posix_spawnattr_t attributs;
+        posix_spawnattr_init(&attributs);
+        posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSID);
+        const auto n = std::to_string(coeurs()), parent = std::to_string(::getpid());
+        char* arguments[] = { (char*) "bench_juce_reseau", (char*) ARGUMENT_ACCAPAREUR, (char*) n.c_str(),
+                              (char*) parent.c_str(), nullptr };
+        char chemin[4096] = {};
+        if (::readlink("/proc/self/exe", chemin, sizeof(chemin) - 1) <= 0
+            || posix_spawn(&pid, chemin, nullptr, &attributs, arguments, environ) != 0)
+            pid = -1;
+        posix_spawnattr_destroy(&attributs);
     }
     ~Accapareur()
     {
-        arret = true;
-        for (auto& f : fils)
-            f.join();
+        if (pid > 0)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
+    bool enMarche() const { return pid > 0; }
 
 private:
-    std::atomic<bool> arret { false };
-    std::atomic<std::uint64_t> puits { 0 };
-    std::vector<std::thread> fils;
+    pid_t pid = -1;
 };
 
-// Siblings as separate programs are: raw connections that write ready-made
-// frames, each stamped just before it is written, on their own clocks and
-// out of step. Nothing here touches the framework, so they share no lock
-// with the host's message thread.
+// Siblings on their own clocks, out of step, each message made with the
+// framework's JSON values as a plug-in of the same maker makes it, then
+// stamped just before it is written. In this process they name properties
+// through the framework's string pool, which is the process's: its lock is
+// the one the host's message thread meets when any other thread of the host
+// (another instance of this plug-in, one of its workers) names a property.
 class Cadences
 {
 public:
@@ -198,11 +242,21 @@ private:
             if (reveil.wait_until(verrouillage, prochaine, [this] { return arret; }))
                 return;
             verrouillage.unlock();
-            char charge[256];
-            std::snprintf(charge, sizeof(charge),
-                          "{\"type\":\"mesures\",\"lufs\":-14.0,\"bandes\":[-8.0,-9.0,-10.0,-11.0,-12.0,-13.0],"
-                          "\"secondes\":%.1f,\"crete\":-1.0,\"envoiUs\":%.1f}",
-                          0.001 * periodeMs * n, pairs::microsecondesMonotones());
+            juce::Array<juce::var> bandes;
+            for (int i = 0; i < 6; ++i)
+                bandes.add(-8.0 - i);
+            auto charge = chargeDe(objet({ { "type", "mesures" },
+                                           { "lufs", -14.0 },
+                                           { "bandes", bandes },
+                                           { "secondes", 0.001 * periodeMs * n },
+                                           { "crete", -1.0 },
+                                           { "entree", -12.0 },
+                                           { "reduction", 0.0 },
+                                           { "reductionCrete", 0.0 } }));
+            char estampille[48];
+            std::snprintf(estampille, sizeof(estampille), ",\"envoiUs\":%.1f}", pairs::microsecondesMonotones());
+            charge.pop_back();
+            charge += estampille;
             if (clients[k]->envoyerTrame(charge))
                 ++envoyes;
             else
@@ -264,7 +318,9 @@ public:
         }
         if (! attendre([&] { return listes.load() == avant + charge.freres; }, 10000))
             return false;
-        Accapareur accapareur(std::max(1u, std::thread::hardware_concurrency()));
+        const Accapareur accapareur;
+        if (! accapareur.enMarche())
+            return false;
         for (int n = 0; n < PASSES; ++n)
         {
             passes.push_back(passer(clients, charge.periodeMs));
@@ -350,7 +406,7 @@ void freres(Verdict& verdict)
             {
                 const auto& c = CHARGES[k];
                 std::printf("%s : %d frères × %.0f messages/s, %u fils accapareurs, meilleure de %d passes de %.0f s\n",
-                            c.nom, c.freres, 1000.0 / c.periodeMs, std::max(1u, std::thread::hardware_concurrency()),
+                            c.nom, c.freres, 1000.0 / c.periodeMs, coeurs(),
                             PASSES, PASSE_MS / 1000.0);
                 pret = pilote.charger(c, resultats[k]);
             }
@@ -360,7 +416,7 @@ void freres(Verdict& verdict)
     fil.join();
     chef.surChangement = nullptr;
     if (! pret)
-        return verdict.mesureVide("frères non connectés, non listés ou non partis");
+        return verdict.mesureVide("frères non connectés, non listés ou non partis, ou charge de la machine non lancée");
 
     for (std::size_t k = 0; k < std::size(CHARGES); ++k)
     {
@@ -648,8 +704,10 @@ void hostiles(Verdict& verdict)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == ARGUMENT_ACCAPAREUR)
+        accaparer((unsigned) std::max(1, std::atoi(argv[2])), (pid_t) std::atoi(argv[3]));
     juce::ScopedJuceInitialiser_GUI juce;
     // The attack below fills the process's key vocabulary; the siblings'
     // own keys are known first, as in a host where they were there before.
