@@ -212,13 +212,23 @@ void Chef::traiterBoite()
             // not once per message.
             lot.clear();
             lotSuivant = 0;
-            const std::lock_guard<std::mutex> garde(verrouBoite);
-            if (boite.empty())
+            bool fini = false;
             {
-                vidangePrevue = false;
+                // Found empty and unplanned under the readers' lock: a reader
+                // that adds an event from here on plans the next drain itself.
+                const std::lock_guard<std::mutex> garde(verrouBoite);
+                fini = boite.empty();
+                if (fini)
+                    vidangePrevue = false;
+                else
+                    lot.swap(boite);
+            }
+            if (fini)
+            {
+                if (essaiFinDeVidange)
+                    essaiFinDeVidange();
                 return;
             }
-            lot.swap(boite);
         }
         if (octets >= TOUR_OCTETS_MAX || juce::Time::getMillisecondCounterHiRes() - debut >= TOUR_MS_MAX)
             break;

@@ -96,6 +96,13 @@ public:
     // Events (connections, messages, losses) not yet seen to.
     std::size_t evenementsEnAttente();
 
+    // How long a reader waits on its socket before it looks whether a drain
+    // is due (what it read is handed over at once, never at this pace).
+    static constexpr int ATTENTE_LECTURE_MS = 100;
+    // Test only: runs on the message thread each time a drain has found the
+    // box empty and ended, just before it returns.
+    std::function<void()> essaiFinDeVidange;
+
 private:
     int prochainNumero = 1;
     mutable std::mutex verrou; // guards `clients` and nothing else

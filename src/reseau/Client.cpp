@@ -19,7 +19,6 @@ constexpr int DRAPEAUX_ENVOI = MSG_NOSIGNAL | MSG_DONTWAIT;
 constexpr int DRAPEAUX_ENVOI = MSG_DONTWAIT; // SO_NOSIGPIPE is set on the socket instead
 #endif
 
-constexpr int ATTENTE_LECTURE_MS = 100;
 // While bytes are owed, the thread also watches for room to write them.
 constexpr int ATTENTE_ECRITURE_MS = 10;
 constexpr std::size_t MORCEAU = 65536;
