@@ -40,6 +40,7 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -84,6 +85,15 @@ struct Verdict
     {
         std::printf("MESURE VIDE : %s\n", quoi);
         vide = true;
+    }
+    // Says which target was missed, in the words of a printf format.
+    template <typename... Valeurs>
+    void manque(const char* format, Valeurs... valeurs)
+    {
+        std::printf("HORS OBJECTIF : ");
+        std::printf(format, valeurs...);
+        std::printf("\n");
+        horsObjectif = true;
     }
 };
 
@@ -171,13 +181,19 @@ public:
         posix_spawnattr_t attributs;
         posix_spawnattr_init(&attributs);
         posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSID);
+        // Nor the benchmark's output: a reader of it waits for every writer.
+        posix_spawn_file_actions_t fichiers;
+        posix_spawn_file_actions_init(&fichiers);
+        for (int fd = 0; fd < 3; ++fd)
+            posix_spawn_file_actions_addopen(&fichiers, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
         const auto n = std::to_string(coeurs()), parent = std::to_string(::getpid());
         char* arguments[] = { (char*) "bench_juce_reseau", (char*) ARGUMENT_ACCAPAREUR, (char*) n.c_str(),
                               (char*) parent.c_str(), nullptr };
         char chemin[4096] = {};
         if (::readlink("/proc/self/exe", chemin, sizeof(chemin) - 1) <= 0
-            || posix_spawn(&pid, chemin, nullptr, &attributs, arguments, environ) != 0)
+            || posix_spawn(&pid, chemin, &fichiers, &attributs, arguments, environ) != 0)
             pid = -1;
+        posix_spawn_file_actions_destroy(&fichiers);
         posix_spawnattr_destroy(&attributs);
     }
     ~Accapareur()
@@ -427,10 +443,13 @@ void freres(Verdict& verdict)
         const auto meilleure = *std::min_element(passes.begin(), passes.end(),
                                                  [](const Passe& a, const Passe& b) { return a.p99 < b.p99; });
         const bool rienPerdu = std::all_of(passes.begin(), passes.end(), [](const Passe& p) { return p.classes == p.envoyes; });
-        std::printf("%s : %s ; meilleur 99e centile %.3f ms (objectif < %.0f ms)\n", c.nom,
-                    rienPerdu ? "tout message classé" : "DES MESSAGES PERDUS", meilleure.p99, c.p99MaxMs);
+        char bilan[200];
+        std::snprintf(bilan, sizeof(bilan), "%s, %s, meilleur 99e centile %.3f ms (objectif < %.0f ms)", c.nom,
+                      rienPerdu ? "tout message classé" : "des messages perdus", meilleure.p99, c.p99MaxMs);
         if (! rienPerdu || meilleure.p99 >= c.p99MaxMs)
-            verdict.horsObjectif = true;
+            verdict.manque("%s", bilan);
+        else
+            std::printf("%s\n", bilan);
     }
 }
 
@@ -699,8 +718,10 @@ void hostiles(Verdict& verdict)
                 (Chef::CONNEXIONS_MAX * parPair + processus) / MIO);
     std::printf("objectifs : une trame lue en moins de 50 ms (pire %.2f ms), %d pairs hostiles sous 200 Mo (%.1f Mo mesurés)\n",
                 pireMs, HOSTILES, dix / 1e6);
-    if (pireMs >= 50.0 || dix >= 200e6)
-        verdict.horsObjectif = true;
+    if (pireMs >= 50.0)
+        verdict.manque("une trame lue en %.2f ms", pireMs);
+    if (dix >= 200e6)
+        verdict.manque("%d pairs hostiles à %.1f Mo", HOSTILES, dix / 1e6);
 }
 } // namespace
 
@@ -722,6 +743,8 @@ int main(int argc, char** argv)
         std::printf("ÉCHEC : une mesure est vide, rien n'est prouvé\n");
         return MESURE_VIDE;
     }
-    std::printf("%s\n", verdict.horsObjectif ? "HORS OBJECTIF" : "OK");
-    return verdict.horsObjectif ? HORS_OBJECTIF : 0;
+    if (verdict.horsObjectif)
+        return HORS_OBJECTIF;
+    std::printf("OK\n");
+    return 0;
 }
