@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -144,13 +145,27 @@ int Chef::nombreConnexions() const
 
 void Chef::deposer(Evenement&& evenement)
 {
+    std::vector<Evenement> un;
+    un.push_back(std::move(evenement));
+    deposer(un);
+}
+
+void Chef::deposer(std::vector<Evenement>& evenements)
+{
+    if (evenements.empty())
+        return;
     bool poster = false;
     {
         const std::lock_guard<std::mutex> garde(verrouBoite);
-        boite.push_back(std::move(evenement));
+        enAttente.fetch_add(evenements.size());
+        if (boite.empty())
+            boite.swap(evenements);
+        else
+            std::move(evenements.begin(), evenements.end(), std::back_inserter(boite));
         poster = ! vidangePrevue;
         vidangePrevue = true;
     }
+    evenements.clear();
     if (poster)
         planifier();
 }
@@ -190,19 +205,35 @@ void Chef::traiterBoite()
     std::size_t octets = 0;
     for (;;)
     {
-        Evenement e;
+        if (lotSuivant == lot.size())
         {
-            const std::lock_guard<std::mutex> garde(verrouBoite);
-            if (boite.empty())
+            // Everything taken so far is filed: take what arrived since, all
+            // of it under one lock, so the readers are held once per turn and
+            // not once per message.
+            lot.clear();
+            lotSuivant = 0;
+            bool fini = false;
             {
-                vidangePrevue = false;
+                // Found empty and unplanned under the readers' lock: a reader
+                // that adds an event from here on plans the next drain itself.
+                const std::lock_guard<std::mutex> garde(verrouBoite);
+                fini = boite.empty();
+                if (fini)
+                    vidangePrevue = false;
+                else
+                    lot.swap(boite);
+            }
+            if (fini)
+            {
+                if (essaiFinDeVidange)
+                    essaiFinDeVidange();
                 return;
             }
-            if (octets >= TOUR_OCTETS_MAX || juce::Time::getMillisecondCounterHiRes() - debut >= TOUR_MS_MAX)
-                break;
-            e = std::move(boite.front());
-            boite.pop_front();
         }
+        if (octets >= TOUR_OCTETS_MAX || juce::Time::getMillisecondCounterHiRes() - debut >= TOUR_MS_MAX)
+            break;
+        Evenement e = std::move(lot[lotSuivant++]);
+        enAttente.fetch_sub(1);
         octets += e.charge.size();
         switch (e.genre)
         {
@@ -232,8 +263,7 @@ void Chef::traiterBoite()
 
 std::size_t Chef::evenementsEnAttente()
 {
-    const std::lock_guard<std::mutex> garde(verrouBoite);
-    return boite.size();
+    return enAttente.load();
 }
 
 template <typename Mesure>

@@ -96,6 +96,13 @@ public:
     // Events (connections, messages, losses) not yet seen to.
     std::size_t evenementsEnAttente();
 
+    // How long a reader waits on its socket before it looks whether a drain
+    // is due (what it read is handed over at once, never at this pace).
+    static constexpr int ATTENTE_LECTURE_MS = 100;
+    // Test only: runs on the message thread each time a drain has found the
+    // box empty and ended, just before it returns.
+    std::function<void()> essaiFinDeVidange;
+
 private:
     int prochainNumero = 1;
     mutable std::mutex verrou; // guards `clients` and nothing else
@@ -115,10 +122,13 @@ private:
     template <typename Mesure>
     std::size_t somme(Mesure mesure) const;
 
-    // What the connections report, in arrival order. Reader threads drop
-    // events here and a drain files them on the message thread. One drain
-    // at a time is planned (posted, or due on its timer), so a burst from
-    // many peers costs one wake-up, not one per message.
+    // What the connections report, in arrival order. Reader threads append
+    // here under a short lock, all the frames of one read at once, and a
+    // drain files them on the message thread. One drain at a time is planned
+    // (posted, or due on its timer), and only the reader that finds none
+    // planned posts one: a burst from many peers costs one wake-up of the
+    // message thread, not one per message, and the readers make no framework
+    // call while a drain is on its way.
     struct Evenement
     {
         Client* client = nullptr;
@@ -126,13 +136,19 @@ private:
         std::string charge;
     };
     std::mutex verrouBoite; // guards `boite` and `vidangePrevue`
-    std::deque<Evenement> boite;
+    std::vector<Evenement> boite;
     // A drain is planned and will look at the box again. It turns false
     // only when a drain finds the box empty, or when a post is refused (the
     // next event or a reader's relancer() then plans again): an event never
     // waits with no drain to come.
     bool vidangePrevue = false;
+    // What a drain took from the box in one go and has not filed yet, from
+    // `lotSuivant` on. Message thread only.
+    std::vector<Evenement> lot;
+    std::size_t lotSuivant = 0;
+    std::atomic<std::size_t> enAttente { 0 };
     void deposer(Evenement&& evenement);
+    void deposer(std::vector<Evenement>& evenements);
     void relancer();
     void planifier();
     // What a waiting message weighs against EN_FILE_MAX, bookkeeping included,

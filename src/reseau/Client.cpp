@@ -19,7 +19,6 @@ constexpr int DRAPEAUX_ENVOI = MSG_NOSIGNAL | MSG_DONTWAIT;
 constexpr int DRAPEAUX_ENVOI = MSG_DONTWAIT; // SO_NOSIGPIPE is set on the socket instead
 #endif
 
-constexpr int ATTENTE_LECTURE_MS = 100;
 // While bytes are owed, the thread also watches for room to write them.
 constexpr int ATTENTE_ECRITURE_MS = 10;
 constexpr std::size_t MORCEAU = 65536;
@@ -133,11 +132,13 @@ void Chef::Client::lire()
 {
     LecteurTrames lecteur;
     std::vector<char> tampon(MORCEAU);
-    const auto livrer = [this](std::string&& charge)
+    // The frames of one read go to the box together: one short lock, and at
+    // most one wake-up of the message thread, however many there are.
+    std::vector<Evenement> arrivees;
+    const auto livrer = [this, &arrivees](std::string&& charge)
     {
-        Evenement e { this, Evenement::message, std::move(charge) };
-        enFile.fetch_add(poids(e));
-        chef.deposer(std::move(e));
+        arrivees.push_back({ this, Evenement::message, std::move(charge) });
+        enFile.fetch_add(poids(arrivees.back()));
     };
 
     while (! arret.load())
@@ -180,7 +181,9 @@ void Chef::Client::lire()
                 continue;
             if (n <= 0)
                 break;
-            if (! lecteur.pousser(tampon.data(), (std::size_t) n, livrer))
+            const bool intact = lecteur.pousser(tampon.data(), (std::size_t) n, livrer);
+            chef.deposer(arrivees);
+            if (! intact)
             {
                 // A broken frame leaves no way to find the next one: close,
                 // so the peer knows, and report the connection lost.

@@ -315,7 +315,10 @@ private:
 Vocabulaire::Vocabulaire()
 {
     for (const char* cle : catalogue::CLES)
-        cles.insert(juce::Identifier(cle).toString());
+    {
+        const juce::Identifier id(cle);
+        cles.emplace(id.toString(), id);
+    }
 }
 
 Vocabulaire& Vocabulaire::global()
@@ -329,15 +332,16 @@ RefusJson Vocabulaire::admettre(const juce::String& nom, int& nouvelles, juce::I
     if (nom.getNumBytesAsUTF8() > (std::size_t) CLE_JSON_OCTETS_MAX)
         return RefusJson::cle;
     const std::lock_guard<std::mutex> garde(verrou);
-    const bool connue = cles.count(nom) != 0;
-    if (! connue && (nouvelles >= CLES_NOUVELLES_PAR_MESSAGE_MAX || (int) cles.size() >= VOCABULAIRE_MAX))
+    if (const auto trouvee = cles.find(nom); trouvee != cles.end())
+    {
+        sortie = trouvee->second;
+        return RefusJson::aucun;
+    }
+    if (nouvelles >= CLES_NOUVELLES_PAR_MESSAGE_MAX || (int) cles.size() >= VOCABULAIRE_MAX)
         return RefusJson::vocabulaire;
     sortie = juce::Identifier(nom);
-    if (! connue)
-    {
-        ++nouvelles;
-        cles.insert(sortie.toString());
-    }
+    ++nouvelles;
+    cles.emplace(sortie.toString(), sortie);
     return RefusJson::aucun;
 }
 

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <mutex>
-#include <set>
+#include <map>
 
 namespace tirvane::reseau
 {
@@ -50,7 +50,10 @@ enum class RefusJson
 
 // The object keys admitted so far, each held so that the framework's pool
 // keeps it: none of them becomes garbage for the pool to collect, so its
-// table grows by what this admits and no more. Any thread.
+// table grows by what this admits and no more. A key seen before is handed
+// out as the identifier held here, without the pool: the pool's lock is the
+// process's, shared with every thread that names a property, and the message
+// thread reads every message's keys. Any thread.
 class Vocabulaire
 {
 public:
@@ -69,7 +72,7 @@ public:
 private:
     mutable std::mutex verrou; // guards `cles`
     // Ordered, not hashed: the framework's string hash is easy to collide.
-    std::set<juce::String> cles;
+    std::map<juce::String, juce::Identifier> cles;
 };
 
 struct LectureJson

@@ -46,7 +46,10 @@ juce::var messageDepuisCharge(const char* octets, std::size_t n, bool* tropGrand
 
 juce::String typeDe(const juce::var& message)
 {
-    return message.getProperty("type", {}).toString();
+    // Named once: naming it from text at each message would take the
+    // framework's process-wide string pool lock every time.
+    static const juce::Identifier type(catalogue::CLE_TYPE);
+    return message.getProperty(type, {}).toString();
 }
 
 } // namespace tirvane::reseau

@@ -267,3 +267,34 @@ TEST_F(Chef_, UnArriereSeClasseEnPlusieursTours)
     EXPECT_LT(*restants, attendus);
     EXPECT_EQ(chef->octetsEnFile(), 0u);
 }
+
+TEST_F(Chef_, UnMessageArriveEnFinDeVidangeEstClasseSansAttendre)
+{
+    // A drain has just found the box empty and ends; a peer's frame reaches
+    // its reader right then. The reader must plan the next drain itself:
+    // nothing else would file it before the reader's own wait runs out.
+    auto pair = brancher();
+    ASSERT_TRUE(pair->envoyerTrame(bonjour("Nuvorel")));
+    ASSERT_TRUE(attendreInstance("Nuvorel"));
+    ASSERT_TRUE(essai::viderMessages());
+
+    using Horloge = std::chrono::steady_clock;
+    bool envoye = false;
+    Horloge::time_point depose;
+    chef->essaiFinDeVidange = [&]
+    {
+        if (envoye)
+            return;
+        envoye = true;
+        ASSERT_TRUE(pair->envoyerTrame("{\"type\":\"mesures\",\"n\":2}"));
+        // In the box, from the reader's thread, before this drain returns.
+        ASSERT_TRUE(essai::attendreSansBoucle([&] { return chef->evenementsEnAttente() == 1; }, 2000));
+        depose = Horloge::now();
+    };
+    ASSERT_TRUE(pair->envoyerTrame("{\"type\":\"mesures\",\"n\":1}"));
+    const auto classe = [&] { return (int) trouver("Nuvorel")->dernierMessage["n"] == 2; };
+    ASSERT_TRUE(attendreQue(classe, 5 * Chef::ATTENTE_LECTURE_MS));
+    ASSERT_TRUE(envoye);
+    const auto attente = std::chrono::duration<double, std::milli>(Horloge::now() - depose).count();
+    EXPECT_LT(attente, Chef::ATTENTE_LECTURE_MS / 2.0);
+}
