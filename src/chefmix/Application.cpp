@@ -1,9 +1,11 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/Identifiants.h"
+#include "chefmix/Retours.h"
 
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
+#include <algorithm>
 #include <optional>
 
 // Applying the proposal: every value that may change is saved first, then
@@ -34,6 +36,88 @@ std::optional<int> entier(const juce::var& v)
     if (! (std::abs(d) < 2147483647.0))
         return std::nullopt;
     return (int) d;
+}
+
+// A fader that a "placer" for this side moves: every fader row for the
+// before side; for the after side, those whose position reached is known.
+bool deplace(const ChefMix::Ligne& l, bool apres) { return estFader(l) && ! (apres && l.valeurApres < 0); }
+
+// One fader as the companion reported it in the `resultats` of
+// "faders-faits" or "placer-fait"; a key that is missing, or not a number of
+// its kind, is left empty.
+struct FaderSignale
+{
+    std::optional<juce::int64> piste;
+    std::optional<juce::int64> valeur;
+    std::optional<double> db;
+};
+
+// A whole number, exactly; none for a fraction, a text or what no 64-bit
+// integer holds.
+std::optional<juce::int64> entierExact(const juce::var& v)
+{
+    if (v.isInt() || v.isInt64())
+        return (juce::int64) v;
+    if (! v.isDouble())
+        return std::nullopt;
+    const double d = v;
+    if (! (std::abs(d) < 9.0e18) || d != std::floor(d))
+        return std::nullopt;
+    return (juce::int64) d;
+}
+
+std::vector<FaderSignale> fadersSignales(const juce::var& reponse)
+{
+    std::vector<FaderSignale> liste;
+    if (const auto* resultats = reponse.getProperty(cat::CLE_RESULTATS, {}).getArray())
+        for (const auto& e : *resultats)
+        {
+            FaderSignale f;
+            f.piste = entierExact(e.getProperty(cat::CLE_PISTE, {}));
+            f.valeur = entierExact(e.getProperty(cat::CLE_VALEUR, {}));
+            const auto db = e.getProperty(cat::CLE_DB, {});
+            if ((db.isInt() || db.isInt64() || db.isDouble()) && std::isfinite((double) db))
+                f.db = (double) db;
+            liste.push_back(f);
+        }
+    return liste;
+}
+
+// How close a reported level must be to the row's to confirm it: the levels
+// travel as decimal text, and a thousandth of a dB is far below a fader step.
+constexpr double TOLERANCE_DB = 0.001;
+
+// Whether the companion's report puts a fader row on one side. When the row
+// has a raw position for that side (`valeur` before, `valeurApres` after; a
+// negative one is none), the reported raw position must equal it exactly;
+// otherwise the reported level must equal the side's level (`avant`,
+// `apres`) within TOLERANCE_DB. A report without the compared key confirms
+// nothing. With several reports for one track the last one counts, as for
+// the positions read from "faders-faits".
+bool surLeCote(const ChefMix::Ligne& l, bool apres, const std::vector<FaderSignale>& signales)
+{
+    const FaderSignale* dernier = nullptr;
+    for (const auto& f : signales)
+        if (f.piste == (juce::int64) l.piste)
+            dernier = &f;
+    if (dernier == nullptr)
+        return false;
+    const int position = apres ? l.valeurApres : l.valeur;
+    if (position >= 0)
+        return dernier->valeur == (juce::int64) position;
+    return dernier->db.has_value() && std::abs(*dernier->db - (apres ? l.apres : l.avant)) <= TOLERANCE_DB;
+}
+
+// After a companion's answer: each fader row the request moved is on the
+// side asked only when the report says so.
+template <typename Concerne>
+void confirmer(std::vector<ChefMix::Ligne>& lignes, const juce::var& reponse, bool apres, Concerne concerne)
+{
+    const auto signales = fadersSignales(reponse);
+    for (auto& l : lignes)
+        if (concerne(l))
+            l.faderConfirme = surLeCote(l, apres, signales) ? (apres ? ChefMix::Cote::Apres : ChefMix::Cote::Avant)
+                                                            : ChefMix::Cote::Aucun;
 }
 } // namespace
 
@@ -163,41 +247,82 @@ void ChefMix::surFaders(const juce::var& reponse)
                     l.apres = (double) e.getProperty(cat::CLE_DB, l.apres);
             }
         }
+    confirmer(etatAffiche.lignes, reponse, true, estFader);
     fadersBouges = true;
     demarrerCompression();
 }
 
 void ChefMix::placer(bool apres)
 {
-    placerCote(apres);
+    // Without the companion the faders cannot follow: switching the siblings
+    // alone would be heard as neither side, so nothing moves.
+    if (placerCote(apres) == Placement::SansCompagnon)
+    {
+        etatAffiche.echoue = true;
+        etatAffiche.texteEtat = chefmix::comparaisonSansCompagnon();
+        signaler();
+    }
 }
 
-ChefMix::Placement ChefMix::placerCote(bool apres)
+void ChefMix::envoyerCote(bool apres)
 {
     renvoyer(apres ? instantaneApres : instantaneAvant);
     hote.annulerGainSortie();
+}
 
+ChefMix::Placement ChefMix::placerCote(bool apres, void (ChefMix::*etape)())
+{
     juce::Array<juce::var> faders;
     for (const auto& l : etatAffiche.lignes)
-    {
-        if (! estFader(l) || (apres && l.valeurApres < 0))
-            continue;
-        faders.add(objet({ { cat::CLE_PISTE, l.piste },
-                           { cat::CLE_VALEUR, apres ? l.valeurApres : l.valeur },
-                           { cat::CLE_DB, apres ? l.apres : l.avant } }));
-    }
+        if (deplace(l, apres))
+            faders.add(objet({ { cat::CLE_PISTE, l.piste },
+                               { cat::CLE_VALEUR, apres ? l.valeurApres : l.valeur },
+                               { cat::CLE_DB, apres ? l.apres : l.avant } }));
+    if (! faders.isEmpty() && compagnon() == 0)
+        return Placement::SansCompagnon;
+
+    envoyerCote(apres);
     if (faders.isEmpty())
     {
         basculer(apres);
         signaler();
         return Placement::Fait;
     }
+    // Nowhere sure until the companion says where they are.
+    for (auto& l : etatAffiche.lignes)
+        if (deplace(l, apres))
+            l.faderConfirme = Cote::Aucun;
     startTimer(50);
     etatAffiche.texteEtat = juce::String::fromUTF8(apres ? "Retour à l'après…" : "Retour à l'avant…");
     demander(objet({ { cat::CLE_TYPE, cat::PLACER }, { cat::CLE_REGLAGES, faders } }), cat::PLACER, faders.size(),
-             [this, apres](const juce::var&) { basculer(apres); });
+             [this, apres, etape](const juce::var& reponse)
+             {
+                 confirmer(etatAffiche.lignes, reponse, apres, [apres](const Ligne& l) { return deplace(l, apres); });
+                 if (etape == nullptr)
+                     basculer(apres);
+                 else
+                 {
+                     // The end step says what happened.
+                     etatAffiche.propositionEnPlace = apres;
+                     (this->*etape)();
+                 }
+             });
     signaler();
     return etatAffiche.attenteReponse ? Placement::EnAttente : Placement::Echoue;
+}
+
+int ChefMix::nombreFaders() const
+{
+    return (int) std::count_if(etatAffiche.lignes.begin(), etatAffiche.lignes.end(), estFader);
+}
+
+int ChefMix::fadersHorsDuCote(bool apres) const
+{
+    if (! fadersBouges)
+        return 0;
+    const auto cote = apres ? Cote::Apres : Cote::Avant;
+    return (int) std::count_if(etatAffiche.lignes.begin(), etatAffiche.lignes.end(),
+                               [cote](const Ligne& l) { return estFader(l) && l.faderConfirme != cote; });
 }
 
 void ChefMix::basculer(bool apres)

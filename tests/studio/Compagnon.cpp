@@ -97,9 +97,11 @@ void Compagnon::executer(const juce::var& requete)
         for (const auto& r : reglages != nullptr ? *reglages : juce::Array<juce::var>())
             if (auto* p = console.piste((int) r.getProperty(cat::CLE_PISTE, -1)))
             {
-                p->valeur = type == cat::FADERS ? valeurDeDb((double) r.getProperty(cat::CLE_DB, 0.0))
-                                                : juce::jlimit(0, VALEUR_MAX, (int) r.getProperty(cat::CLE_VALEUR, 0));
-                issue.resultats.add(objet({ { cat::CLE_PISTE, p->id }, { cat::CLE_VALEUR, p->valeur }, { cat::CLE_DB, p->db() } }));
+                p->valeur = type == cat::FADERS
+                                ? valeurDeDb((double) r.getProperty(cat::CLE_DB, 0.0))
+                                : juce::jlimit(0, VALEUR_MAX, (int) r.getProperty(cat::CLE_VALEUR, 0) + decalagePlacer);
+                if (nonSignalees.count(p->id) == 0)
+                    issue.resultats.add(objet({ { cat::CLE_PISTE, p->id }, { cat::CLE_VALEUR, p->valeur }, { cat::CLE_DB, p->db() } }));
             }
     if (silence)
         return;
