@@ -1,9 +1,11 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/Identifiants.h"
+#include "chefmix/Retours.h"
 
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
+#include <algorithm>
 
 // Applying the proposal: every value that may change is saved first, then
 // the rows go into the siblings and the faders through the companion. Once
@@ -22,6 +24,50 @@ juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& regla
     for (const auto& r : reglages)
         ids.add(r.first);
     return ids;
+}
+
+// A fader that a "placer" for this side moves: every fader row for the
+// before side; for the after side, those whose position reached is known.
+bool deplace(const ChefMix::Ligne& l, bool apres) { return estFader(l) && ! (apres && ! l.valeurApres.presente()); }
+
+// How close a reported level must be to the row's to confirm it: the levels
+// travel as decimal text, and a thousandth of a dB is far below a fader step.
+constexpr double TOLERANCE_DB = 0.001;
+
+// Whether the companion's report puts a fader row on one side. When the row
+// has a raw position for that side (`valeur` before, `valeurApres` after),
+// the reported raw position must equal it exactly; otherwise the reported
+// level must equal the side's level (`avant`, `apres`) within TOLERANCE_DB.
+// A report without the compared key confirms nothing. With several reports
+// for one track the last one counts, as for the positions read from
+// "faders-faits". An answer that carries no `resultats` at all is the plain
+// "done" every companion may send: it vouches for every fader it was asked
+// to move.
+bool surLeCote(const ChefMix::Ligne& l, bool apres, const chefmix::ReponseCompagnon& reponse)
+{
+    if (! reponse.resultatsPresents)
+        return true;
+    const chefmix::ResultatFader* dernier = nullptr;
+    for (const auto& f : reponse.resultats)
+        if (f.piste == l.piste)
+            dernier = &f;
+    if (dernier == nullptr)
+        return false;
+    const auto& position = apres ? l.valeurApres : l.valeur;
+    if (position.presente())
+        return dernier->valeur == position;
+    return dernier->db.has_value() && std::abs(*dernier->db - (apres ? l.apres : l.avant)) <= TOLERANCE_DB;
+}
+
+// After a companion's answer: each fader row the request moved is on the
+// side asked only when the report says so.
+template <typename Concerne>
+void confirmer(std::vector<ChefMix::Ligne>& lignes, const chefmix::ReponseCompagnon& reponse, bool apres, Concerne concerne)
+{
+    for (auto& l : lignes)
+        if (concerne(l))
+            l.faderConfirme = surLeCote(l, apres, reponse) ? (apres ? ChefMix::Cote::Apres : ChefMix::Cote::Avant)
+                                                          : ChefMix::Cote::Aucun;
 }
 } // namespace
 
@@ -163,24 +209,35 @@ void ChefMix::surFaders(const chefmix::ReponseCompagnon& reponse)
                 l.apres = *e.db;
         }
     }
+    confirmer(etatAffiche.lignes, reponse, true, estFader);
     fadersBouges = true;
     demarrerCompression();
 }
 
 void ChefMix::placer(bool apres)
 {
-    placerCote(apres);
+    // Without the companion the faders cannot follow: switching the siblings
+    // alone would be heard as neither side, so nothing moves.
+    if (placerCote(apres) == Placement::SansCompagnon)
+    {
+        etatAffiche.echoue = true;
+        etatAffiche.texteEtat = chefmix::comparaisonSansCompagnon();
+        signaler();
+    }
 }
 
-ChefMix::Placement ChefMix::placerCote(bool apres)
+void ChefMix::envoyerCote(bool apres)
 {
     renvoyer(apres ? instantaneApres : instantaneAvant);
     hote.annulerGainSortie();
+}
 
+ChefMix::Placement ChefMix::placerCote(bool apres, void (ChefMix::*etape)())
+{
     juce::Array<juce::var> faders;
     for (const auto& l : etatAffiche.lignes)
     {
-        if (! estFader(l) || (apres && ! l.valeurApres.presente()))
+        if (! deplace(l, apres))
             continue;
         // A fader whose position the host never gave goes back by its level.
         const auto& position = apres ? l.valeurApres : l.valeur;
@@ -190,18 +247,51 @@ ChefMix::Placement ChefMix::placerCote(bool apres)
         entree.getDynamicObject()->setProperty(cat::CLE_DB, chefmix::dbAEnvoyer(apres ? l.apres : l.avant));
         faders.add(entree);
     }
+    if (! faders.isEmpty() && compagnon() == 0)
+        return Placement::SansCompagnon;
+
+    envoyerCote(apres);
     if (faders.isEmpty())
     {
         basculer(apres);
         signaler();
         return Placement::Fait;
     }
+    // Nowhere sure until the companion says where they are.
+    for (auto& l : etatAffiche.lignes)
+        if (deplace(l, apres))
+            l.faderConfirme = Cote::Aucun;
     startTimer(50);
     etatAffiche.texteEtat = juce::String::fromUTF8(apres ? "Retour à l'après…" : "Retour à l'avant…");
     demander(objet({ { cat::CLE_TYPE, cat::PLACER }, { cat::CLE_REGLAGES, faders } }), cat::PLACER, faders.size(),
-             [this, apres](const chefmix::ReponseCompagnon&) { basculer(apres); });
+             [this, apres, etape](const chefmix::ReponseCompagnon& reponse)
+             {
+                 confirmer(etatAffiche.lignes, reponse, apres, [apres](const Ligne& l) { return deplace(l, apres); });
+                 if (etape == nullptr)
+                     basculer(apres);
+                 else
+                 {
+                     // The end step says what happened.
+                     etatAffiche.propositionEnPlace = apres;
+                     (this->*etape)();
+                 }
+             });
     signaler();
     return etatAffiche.attenteReponse ? Placement::EnAttente : Placement::Echoue;
+}
+
+int ChefMix::nombreFaders() const
+{
+    return (int) std::count_if(etatAffiche.lignes.begin(), etatAffiche.lignes.end(), estFader);
+}
+
+int ChefMix::fadersHorsDuCote(bool apres) const
+{
+    if (! fadersBouges)
+        return 0;
+    const auto cote = apres ? Cote::Apres : Cote::Avant;
+    return (int) std::count_if(etatAffiche.lignes.begin(), etatAffiche.lignes.end(),
+                               [cote](const Ligne& l) { return estFader(l) && l.faderConfirme != cote; });
 }
 
 void ChefMix::basculer(bool apres)

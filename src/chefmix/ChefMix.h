@@ -64,6 +64,14 @@ public:
         Fini = 18,
     };
 
+    // A side of the comparison.
+    enum class Cote
+    {
+        Aucun,
+        Avant,
+        Apres,
+    };
+
     // One row of the proposal table.
     struct Ligne
     {
@@ -74,6 +82,12 @@ public:
         double avant = 0.0, gain = 0.0, apres = 0.0;
         chefmix::Position valeur = 0;   // raw fader position before (fader rows)
         chefmix::Position valeurApres;  // reported after the fader step; none until then
+        // Fader rows: the side the companion last reported this fader on, in
+        // "faders-faits" or "placer-fait" (see `surLeCote` in Application.cpp).
+        // Aucun until the first report, while a request is moving it, and when
+        // it was reported anywhere else. Only this lets an end say the faders
+        // are where it claims.
+        Cote faderConfirme = Cote::Aucun;
         bool estMaster = false;
         bool eqPresent = false;
         tirvane::mixauto::EqPiste eq;
@@ -212,7 +226,9 @@ public:
     // proposal; the before-snapshot during the application. In Fini it
     // leaves the run where it is, so that Annuler stays offered.
     void echec(const juce::String& texte);
-    // The user's stop: a failure without the failure mark.
+    // The user's stop: a failure without the failure mark. During the
+    // comparison it ends the run too: the siblings go back to the before
+    // side and the faders stay where they are.
     void arreter();
     void garder();
     void annuler();
@@ -272,11 +288,22 @@ public:
 private:
     enum class Placement
     {
-        Fait,     // the side is in place
-        EnAttente, // the companion is placing the faders
-        Echoue,   // the failure path has run
+        Fait,          // the side is in place
+        EnAttente,     // the companion is placing the faders
+        Echoue,        // the failure path has run
+        SansCompagnon, // faders to move and no companion: nothing was sent
     };
-    Placement placerCote(bool apres);
+    // Puts one side in place; once the companion has placed the faders,
+    // `etape` (when given) ends the run instead of the switch step.
+    Placement placerCote(bool apres, void (ChefMix::*etape)() = nullptr);
+    // The siblings' side of a switch: its snapshot, and the trim at 0 dB.
+    void envoyerCote(bool apres);
+    // Fader rows that the companion has not reported on that side, and all
+    // of them; only once this run moved the faders.
+    int fadersHorsDuCote(bool apres) const;
+    int nombreFaders() const;
+    // "Arrêter" during the comparison: the siblings go back, the faders stay.
+    void arreterComparaison();
     // Puts one side in place, then runs `etape` (at once, or once the
     // companion has placed the faders); nothing more when placing failed.
     void placerPuis(bool apres, void (ChefMix::*etape)());

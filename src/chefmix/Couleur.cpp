@@ -196,7 +196,7 @@ void ChefMix::pasCouleur(double maintenant)
     }
 
     if (correctionsPistes > 0)
-        etatAffiche.journal.add(utf8("La couleur du mix (les bandes d'Quendril) réglée sur les pistes : ")
+        etatAffiche.journal.add(utf8("La couleur du mix (les bandes de Quendril) réglée sur les pistes : ")
                                 + juce::String(correctionsPistes)
                                 + utf8(" corrections d'EQ dans leurs Nuvorel, sur les pistes qui font chaque bande."));
     if (idSpanvel > 0)
@@ -214,7 +214,7 @@ void ChefMix::pasCouleur(double maintenant)
     }
     for (auto& l : etatAffiche.lignes)
         if (l.piste < 0 && l.nom == "Master EQ")
-            l.raison = utf8("la couleur du mix entier, dans les zones d'Quendril : sub ") + gainSigne(gainsEqMaster[0])
+            l.raison = utf8("la couleur du mix entier, dans les zones de Quendril : sub ") + gainSigne(gainsEqMaster[0])
                        + ", basses " + gainSigne(gainsEqMaster[1]) + ", 300 Hz " + gainSigne(gainsEqMaster[2])
                        + utf8(", présence ") + gainSigne(gainsEqMaster[3]) + ", aigus " + gainSigne(gainsEqMaster[4])
                        + utf8(" dB (mesuré)");

@@ -97,6 +97,11 @@ void ChefMix::echec(const juce::String& texte)
 void ChefMix::arreter()
 {
     const Phase p = etatAffiche.phase;
+    if (p == Phase::Fini)
+    {
+        arreterComparaison();
+        return;
+    }
     if (auRepos(p))
         return;
     if (enApplication(p))
@@ -125,15 +130,15 @@ void ChefMix::garder()
 
 void ChefMix::placerPuis(bool apres, void (ChefMix::*etape)())
 {
-    const auto placement = placerCote(apres);
-    if (placement == Placement::EnAttente)
-        // Replaces the switch step: the end step says what happened.
-        suiteReponse = [this, apres, etape](const chefmix::ReponseCompagnon&)
-        {
-            etatAffiche.propositionEnPlace = apres;
-            (this->*etape)();
-        };
-    else if (placement == Placement::Fait)
+    const auto placement = placerCote(apres, etape);
+    if (placement == Placement::SansCompagnon)
+    {
+        // The run ends all the same, at rest: the siblings take the side, the
+        // faders stay where they are, and the end step says so.
+        envoyerCote(apres);
+        etatAffiche.propositionEnPlace = apres;
+    }
+    if (placement == Placement::Fait || placement == Placement::SansCompagnon)
     {
         (this->*etape)();
         signaler();
@@ -148,8 +153,7 @@ void ChefMix::etapeGarder()
     appliques.clear();
     etatAffiche.phase = Phase::Repos;
     etatAffiche.echoue = false;
-    etatAffiche.texteEtat = juce::String::fromUTF8(
-        "C'est gardé : tes Nuvorel, tes Resquin, ton master et tes faders restent sur la proposition.");
+    etatAffiche.texteEtat = chefmix::garde(fadersHorsDuCote(true), nombreFaders(), compagnon() == 0);
     etatAffiche.texteEtat += avertirPerdues();
     stopTimer();
 }
@@ -174,15 +178,30 @@ void ChefMix::etapeAnnuler()
     renvoyer(originaux);
     originaux.clear();
     appliques.clear();
+    // Exact only when every changed value went back and the companion
+    // reported every fader the run moved on its position from before.
+    etatAffiche.texteEtat = chefmix::annule(fadersHorsDuCote(false), compagnon() == 0, (int) valeursPerdues.size());
     etatAffiche.phase = Phase::Repos;
     etatAffiche.echoue = false;
     etatAffiche.lignes.clear();
     etatAffiche.journal.clear();
-    // Said only when every changed value went back.
-    etatAffiche.texteEtat = valeursPerdues.empty()
-                                ? juce::String::fromUTF8("Annulé : ton mix est exactement comme avant.")
-                                : juce::String::fromUTF8("Annulé, mais pas tout à fait comme avant.") + avertirPerdues();
     stopTimer();
+}
+
+void ChefMix::arreterComparaison()
+{
+    // Nothing more is awaited: a switch under way is dropped.
+    etatAffiche.attenteReponse = false;
+    suiteReponse = nullptr;
+    envoyerCote(false);
+    originaux.clear();
+    appliques.clear();
+    etatAffiche.phase = Phase::Repos;
+    etatAffiche.echoue = false;
+    etatAffiche.propositionEnPlace = false;
+    etatAffiche.texteEtat = chefmix::arretComparaison(fadersHorsDuCote(false), nombreFaders()) + avertirPerdues();
+    stopTimer();
+    signaler();
 }
 
 void ChefMix::rendreALaFermeture()

@@ -196,7 +196,9 @@ ReponseCompagnon lireReponse(const juce::var& message)
     r.type = tirvane::reseau::typeDe(message);
     r.ok = booleen(message.getProperty(cat::CLE_OK, {}), false);
     r.cycle = booleen(message.getProperty(cat::CLE_CYCLE, {}), true);
-    if (const auto* resultats = message.getProperty(cat::CLE_RESULTATS, {}).getArray())
+    const auto* resultats = message.getProperty(cat::CLE_RESULTATS, {}).getArray();
+    r.resultatsPresents = resultats != nullptr;
+    if (resultats != nullptr)
         for (const auto& e : *resultats)
         {
             const auto id = e.getProperty(cat::CLE_PISTE, {});

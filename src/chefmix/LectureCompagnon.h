@@ -134,6 +134,9 @@ struct ReponseCompagnon
     bool ok = false;
     bool cycle = true;
     std::vector<ResultatFader> resultats;
+    // The answer carried a `resultats` array (possibly empty): only then does
+    // it say where each fader is.
+    bool resultatsPresents = false;
     // The message as it came, for a test to look at; the conductor reads
     // the fields above only.
     juce::var message;

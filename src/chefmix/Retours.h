@@ -16,4 +16,14 @@ juce::String nonSauvesApplication(int n);
 // sibling left; empty for 0.
 juce::String nonRemis(int n);
 
+// The ends of a comparison. `hors`: fader rows the companion has not
+// reported on the side the end leaves in place, of `faders`; `parti`: the
+// companion is gone, so no fader was moved; `perdus`: sibling values that
+// could not be written back.
+juce::String garde(int hors, int faders, bool parti);
+juce::String annule(int hors, bool parti, int perdus);
+juce::String arretComparaison(int hors, int faders);
+// A switch asked during the comparison once the companion has gone.
+juce::String comparaisonSansCompagnon();
+
 } // namespace chefmix

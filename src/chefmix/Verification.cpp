@@ -155,7 +155,7 @@ void ChefMix::demarrerVerification()
     tour = 0;
     debutEtape = hote.horloge().maintenantMs();
     etatAffiche.phase = Phase::Verification;
-    etatAffiche.texteEtat = utf8("Je vérifie les jauges d'Quendril…");
+    etatAffiche.texteEtat = utf8("Je vérifie les jauges de Quendril…");
     signaler();
 }
 
@@ -169,14 +169,14 @@ void ChefMix::pasVerification(double maintenant)
     if (! m.valide || ! m.bandesValides)
     {
         if (tour++ >= TOURS_ILLISIBLES)
-            finirVerification(utf8("Je n'ai pas pu relire les jauges d'Quendril (pas de son ?)."));
+            finirVerification(utf8("Je n'ai pas pu relire les jauges de Quendril (pas de son ?)."));
         return;
     }
 
     const auto j = chefmix::jauger(m, chefmix::zonesAffichees(hote), hote.modeVoix());
     if (j.rouges.isEmpty())
     {
-        finirVerification(utf8("Toutes les jauges d'Quendril sont au vert : ") + virgule(m.lufs, 1) + " LUFS, "
+        finirVerification(utf8("Toutes les jauges de Quendril sont au vert : ") + virgule(m.lufs, 1) + " LUFS, "
                           + utf8("crête ") + virgule(m.crete, 1) + utf8(" dB, facteur de crête ")
                           + virgule(m.facteurCrete, 1) + " dB, les 6 bandes dans leur zone.");
         return;
@@ -199,7 +199,7 @@ void ChefMix::pasVerification(double maintenant)
     ++tour;
     if (change)
     {
-        etatAffiche.texteEtat = utf8("Je règle ce qu'Quendril ne montre pas au vert (") + liste(j) + utf8(") — tour ")
+        etatAffiche.texteEtat = utf8("Je règle ce que Quendril ne montre pas au vert (") + liste(j) + utf8(") — tour ")
                                 + juce::String(tour) + utf8("…");
         signaler();
         return;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace cat = tirvane::reseau::catalogue;
 using Phase = ChefMix::Phase;
 using freres::utf8;
@@ -97,12 +99,13 @@ struct Appliquer : testing::Test
         banc.hote.publication.direct = essai::mixAuVert();
     }
 
-    // The companion answers its last request; `resultats` for "faders".
-    void repondre(juce::Array<juce::var> resultats = {})
+    // The companion answers its last request with `resultats`, by default
+    // each fader where it was asked.
+    void repondre(std::optional<juce::Array<juce::var>> resultats = std::nullopt)
     {
         const auto requete = banc.reseau.envoisA(compagnon).back();
         pairs::Issue issue;
-        issue.resultats = resultats;
+        issue.resultats = resultats.value_or(pairs::commeDemande(requete));
         banc.reseau.recevoir(banc.reseau.connexionDe(compagnon), pairs::reponseCompagnon(requete, {}, issue));
         banc.tick();
     }
@@ -126,7 +129,7 @@ struct Appliquer : testing::Test
     void appliquer()
     {
         chef.ecouterApres();
-        repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
+        repondre(juce::Array<juce::var> { objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                    objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
         finirLesTours();
         banc.reseau.oublierEnvois();
@@ -170,7 +173,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
 
     // The companion's answer: a reported level is taken, a missing one
     // keeps the proposal's; then the application ends.
-    repondre({ objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
+    repondre(juce::Array<juce::var> { objet({ { cat::CLE_PISTE, 12 }, { cat::CLE_VALEUR, 750 }, { cat::CLE_DB, -4.1 } }),
                objet({ { cat::CLE_PISTE, 13 }, { cat::CLE_VALEUR, 880 } }) });
     finirLesTours();
     const auto& lignes = chef.etatAffiche.lignes;

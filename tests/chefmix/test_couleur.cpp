@@ -202,7 +202,7 @@ TEST_F(Largeur, SansChangementLaPhaseFinitEtLeDit)
     EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"), utf8("Spanvel du master (la largeur des mix pros) : ") + w + ".");
     EXPECT_EQ(chef.etatAffiche.lignes[1].raison, utf8("la largeur stéréo du mix, rapprochée des mix pros : ") + w + utf8(" (mesuré)"));
     EXPECT_EQ(chef.etatAffiche.lignes[0].raison,
-              utf8("la couleur du mix entier, dans les zones d'Quendril : sub +1,0, basses −0,5, 300 Hz 0,0, présence +1,5, "
+              utf8("la couleur du mix entier, dans les zones de Quendril : sub +1,0, basses −0,5, 300 Hz 0,0, présence +1,5, "
                    "aigus 0,0 dB (mesuré)"));
 }
 

@@ -25,6 +25,7 @@ enum class Action
     Arret,
     Garde,
     Annule,
+    Bascule, // "Avant" or "Après", whichever side is not in place
 };
 
 struct Cas
@@ -41,6 +42,7 @@ struct Cas
     bool fadersBouges = false;
     bool fadersDemandes = false;
     bool apresEnPlace = true;
+    bool sansCompagnon = false; // the companion has left
 };
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
@@ -76,18 +78,23 @@ struct Fins : testing::TestWithParam<Cas>
         fader.avant = -6.0;
         fader.apres = -4.0;
         fader.valeurApres = 850;
+        // As the companion last reported it in the comparison.
+        fader.faderConfirme = cas.apresEnPlace ? ChefMix::Cote::Apres : ChefMix::Cote::Avant;
         chef.etatAffiche.lignes = { fader };
         chef.etatAffiche.journal.add("Une note.");
         chef.etatAffiche.phase = cas.phase;
         chef.etatAffiche.texteEtat = "Avant.";
         chef.etatAffiche.propositionEnPlace = cas.apresEnPlace;
-        chef.fadersBouges = cas.fadersBouges;
+        // The comparison comes once the faders moved.
+        chef.fadersBouges = cas.fadersBouges || cas.phase == Phase::Fini;
         if (cas.fadersDemandes)
         {
             chef.envoyer(tirvane::reseau::objet({ { cat::CLE_TYPE, cat::FADERS } }), cat::FADERS_FAITS, 34.0);
             chef.suiteReponse = [](const chefmix::ReponseCompagnon&) {};
         }
         chef.demarrerMinuteriePourEssai();
+        if (cas.sansCompagnon)
+            banc.reseau.debrancher(compagnon);
         banc.reseau.oublierEnvois();
     }
 
@@ -129,6 +136,7 @@ TEST_P(Fins, CeQueChaqueFinEnvoieEtDit)
         case Action::Arret: chef.arreter(); break;
         case Action::Garde: chef.garder(); break;
         case Action::Annule: chef.annuler(); break;
+        case Action::Bascule: chef.placer(! chef.etatAffiche.propositionEnPlace); break;
     }
     // Before/after sides that move faders end once the companion confirms.
     if (chef.etatAffiche.attenteReponse)
@@ -179,6 +187,13 @@ Cas avec(Cas c, bool fadersBouges, bool fadersDemandes, bool apresEnPlace)
     return c;
 }
 
+Cas sansCompagnon(Cas c, bool apresEnPlace = true)
+{
+    c.sansCompagnon = true;
+    c.apresEnPlace = apresEnPlace;
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     PhaseParAction, Fins,
     testing::Values(
@@ -214,7 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Cmd+Z dans ton logiciel.",
                  false, Phase::Repos, false),
              true, false, true),
-        cas("ArretEnComparaison", Phase::Fini, Action::Arret, RIEN, nullptr, false, Phase::Fini, true),
+        // The comparison ends too; the faders stay where they are.
+        cas("ArretEnComparaison", Phase::Fini, Action::Arret, RENDU_AVANT,
+            "Arrêté. Tes plugins sont revenus comme avant ; pour les faders, Cmd+Z dans ton logiciel.", false,
+            Phase::Repos, false),
         // Keep.
         cas("GardeApresEnPlace", Phase::Fini, Action::Garde, RIEN, GARDE, false, Phase::Repos, false),
         avec(cas("GardeAvantEnPlace", Phase::Fini, Action::Garde, { "P:mix=0", "N:volume=-1", "T:placer" }, GARDE, false,
@@ -229,7 +247,22 @@ INSTANTIATE_TEST_SUITE_P(
         cas("AnnuleEnComparaison", Phase::Fini, Action::Annule, { "P:mix=100", "N:volume=-3", "T:placer", "P:mix=100" },
             ANNULE, false, Phase::Repos, false),
         cas("AnnulePendantUnSolo", Phase::EcoutePiste, Action::Annule, RIEN, nullptr, false, Phase::EcoutePiste, true),
-        cas("AnnuleEnApplication", Phase::Couleur, Action::Annule, RIEN, nullptr, false, Phase::Couleur, true)),
+        cas("AnnuleEnApplication", Phase::Couleur, Action::Annule, RIEN, nullptr, false, Phase::Couleur, true),
+        // The companion gone during the comparison: keep and cancel still end
+        // the run, the siblings on their side; a switch moves nothing.
+        sansCompagnon(cas("AnnuleSansCompagnon", Phase::Fini, Action::Annule, { "P:mix=100", "N:volume=-3", "P:mix=100" },
+                          "Annulé, mais pas tout à fait comme avant. Attention : 1 fader est resté où il est, Tirvane Mix "
+                          "n'est plus branché (Cmd+Z dans ton logiciel pour le remettre).",
+                          false, Phase::Repos, false)),
+        sansCompagnon(cas("GardeSansCompagnonAvantEnPlace", Phase::Fini, Action::Garde, { "P:mix=0", "N:volume=-1" },
+                          "C'est gardé : tes Nuvorel, tes Resquin et ton master restent sur la proposition ; 1 fader sur "
+                          "1 reste où il est : Tirvane Mix n'est plus branché.",
+                          false, Phase::Repos, false),
+                      false),
+        sansCompagnon(cas("BasculeSansCompagnon", Phase::Fini, Action::Bascule, RIEN,
+                          "Tirvane Mix n'est plus branché : tes faders ne peuvent plus bouger, rien n'a changé. "
+                          "Relance-le pour comparer, ou garde / annule (tes faders resteront où ils sont).",
+                          true, Phase::Fini, true))),
     NomDuCas());
 
 } // namespace

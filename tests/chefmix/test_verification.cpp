@@ -74,12 +74,12 @@ TEST_F(Verification, ToutAuVertFinitApresUnTourSansRienChanger)
 {
     chef.demarrerVerification();
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Verification);
-    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Je vérifie les jauges d'Quendril…"));
+    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Je vérifie les jauges de Quendril…"));
     banc.tick(TOUR_MS - 50.0);
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Verification);
     banc.tick(50.0);
     ASSERT_TRUE(fini());
-    EXPECT_EQ(derniereLigne(), utf8("Toutes les jauges d'Quendril sont au vert : −12,0 LUFS, crête −1,5 dB, facteur de "
+    EXPECT_EQ(derniereLigne(), utf8("Toutes les jauges de Quendril sont au vert : −12,0 LUFS, crête −1,5 dB, facteur de "
                                     "crête 10,0 dB, les 6 bandes dans leur zone."));
     EXPECT_TRUE(banc.reseau.envois().empty());
     EXPECT_EQ(freres::texte(chef.instantaneApres), freres::texte(chef.instantaneAvant));
@@ -94,7 +94,7 @@ TEST_F(Verification, LePlafondDescendParPasJusquAMoins2)
     EXPECT_EQ(envoisA(crestok), "plafond=-1.4 plafond=-1.6 plafond=-1.8 plafond=-2");
     EXPECT_FLOAT_EQ(chef.plafondCrestok, -2.0f);
     EXPECT_EQ(chef.etatAffiche.texteEtat,
-              utf8("Je règle ce qu'Quendril ne montre pas au vert (Crête vraie −0,9 dB) — tour 4…"));
+              utf8("Je règle ce que Quendril ne montre pas au vert (Crête vraie −0,9 dB) — tour 4…"));
     // At −2 dBTP nothing is left to lower.
     tour();
     ASSERT_TRUE(fini());
@@ -195,7 +195,7 @@ TEST_F(Verification, SansSonFinitAuCinquiemeTour)
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Verification);
     tour();
     ASSERT_TRUE(fini());
-    EXPECT_EQ(derniereLigne(), utf8("Je n'ai pas pu relire les jauges d'Quendril (pas de son ?)."));
+    EXPECT_EQ(derniereLigne(), utf8("Je n'ai pas pu relire les jauges de Quendril (pas de son ?)."));
     EXPECT_TRUE(banc.reseau.envois().empty());
 }
 
@@ -411,7 +411,7 @@ TEST_F(EqMaster, LeTourCorrigeLeMasterQuandLesPistesNeLePeuventPas)
     chef.demarrerVerification();
     tour();
     EXPECT_EQ(envoisA(eqMaster), "graveGain=1.5");
-    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Je règle ce qu'Quendril ne montre pas au vert (Sub 65 %) — tour 1…"));
+    EXPECT_EQ(chef.etatAffiche.texteEtat, utf8("Je règle ce que Quendril ne montre pas au vert (Sub 65 %) — tour 1…"));
     // At its limit, the gain cannot help any more.
     tour();
     ASSERT_TRUE(fini());

@@ -47,7 +47,7 @@ juce::var reponseCompagnon(const juce::var& requete, const juce::Array<juce::var
     else if (type == cat::FADERS)
         reponse = objet({ { cat::CLE_TYPE, cat::FADERS_FAITS }, { cat::CLE_RESULTATS, issue.resultats }, { cat::CLE_N, nReponse } });
     else if (type == cat::PLACER)
-        reponse = objet({ { cat::CLE_TYPE, cat::PLACER_FAIT }, { cat::CLE_N, nReponse } });
+        reponse = objet({ { cat::CLE_TYPE, cat::PLACER_FAIT }, { cat::CLE_RESULTATS, issue.resultats }, { cat::CLE_N, nReponse } });
     else
         return {};
     // The track list rides along in every answer, so the last message

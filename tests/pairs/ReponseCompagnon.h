@@ -26,7 +26,8 @@ struct Issue
 {
     bool ok = true;
     bool cycle = true;
-    // "faders" / "placer": one {piste, valeur, db} per fader set.
+    // "faders" / "placer": one {piste, valeur, db} per fader set, the
+    // positions reached.
     juce::Array<juce::var> resultats;
 };
 

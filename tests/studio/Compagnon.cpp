@@ -151,10 +151,12 @@ void Compagnon::executer(const juce::var& requete)
                     continue;
                 p->valeur = type == cat::FADERS || position.isVoid()
                                 ? valeurDeDb((double) r.getProperty(cat::CLE_DB, 0.0))
-                                : (int) juce::jlimit(0.0, (double) VALEUR_MAX, std::round((double) position / echellePosition));
-                issue.resultats.add(objet({ { cat::CLE_PISTE, idAnnonce(*p) },
-                                            { cat::CLE_VALEUR, positionAnnoncee(p->valeur) },
-                                            { cat::CLE_DB, p->db() } }));
+                                : (int) juce::jlimit(0.0, (double) VALEUR_MAX,
+                                                     std::round((double) position / echellePosition) + decalagePlacer);
+                if (nonSignalees.count(p->id) == 0)
+                    issue.resultats.add(objet({ { cat::CLE_PISTE, idAnnonce(*p) },
+                                                { cat::CLE_VALEUR, positionAnnoncee(p->valeur) },
+                                                { cat::CLE_DB, p->db() } }));
             }
     if (silence)
         return;

@@ -10,6 +10,7 @@
 #include "studio/Pair.h"
 
 #include <map>
+#include <set>
 
 namespace studio
 {
@@ -32,6 +33,12 @@ public:
     bool deconnecter = false; // hangs up instead of answering
     // Leaves (hangs up) at this studio time; never when negative.
     double partirA = -1.0;
+    // Tracks whose faders it sets but leaves out of the `resultats` it
+    // reports.
+    std::set<int> nonSignalees;
+    // "placer" lands each fader this many positions off the one asked (a
+    // host whose fader steps are not the companion's), and reports where.
+    int decalagePlacer = 0;
 
     // ---- Hostile content (fault switches of what it says, not of what it
     // does). What it announces of a console track, key by key, in place of
