@@ -71,8 +71,9 @@ void ChefMix::suivreEcoutesAmont()
             continue;
         amontFinis.insert(amont);
 
-        // A lost listening, or one without settings, applies nothing.
-        if (etat == EcouteFinie)
+        // A lost listening, one without settings, or one that says it could
+        // not propose any (whatever it carries besides) applies nothing.
+        if (etat == EcouteFinie && ! resultatsEcoutes[amont].enErreur)
             for (const auto& [parametre, valeur] : resultatsEcoutes[amont].reglages)
                 appliquerEcoute(amont, parametre, valeur);
 

@@ -166,12 +166,23 @@ void ChefMix::pasEquilibre(double maintenant)
         return;
     }
 
+    bool bouge = false;
     for (auto& s : suiviEquilibres)
     {
         const double c = correction[(std::size_t) s.classe];
         if (std::abs(c) >= CORRECTION_MIN_DB)
-            chefmix::deplacerVolume(*this, s.piste, s.id, c, chefmix::utf8("l'équilibre mesuré avec les compresseurs"));
+            bouge = chefmix::deplacerVolume(*this, s.piste, s.id, c, chefmix::utf8("l'équilibre mesuré avec les compresseurs"))
+                        != nullptr
+                    || bouge;
         s.puissances.clear();
+    }
+    if (! bouge)
+    {
+        etatAffiche.journal.add(chefmix::utf8("Équilibre mesuré avec les compresseurs (dB du kick) : ") + groupes
+                                + chefmix::utf8(" — pas corrigé : le volume des Nuvorel à bouger n'était pas publié, je "
+                                                "n'aurais pas pu le remettre."));
+        apresEquilibre();
+        return;
     }
     ++tour;
     debutEtape = maintenant;

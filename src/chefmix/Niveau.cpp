@@ -130,24 +130,38 @@ void ChefMix::pasNiveau(double maintenant)
 
     const juce::String texteKick = kickMesure ? virgule(kick, 1) : juce::String("?");
     const juce::String texteMaster = masterMesure ? chefmix::utf8(", master à ") + virgule(master, 1) + " dB" : juce::String();
-    if ((std::abs(d) <= TOLERANCE_DB && depassement <= TOLERANCE_DB) || tour >= TOURS_MAX)
-    {
+    // The end of the round: what was measured, and why nothing more moves.
+    const auto finir = [&](const juce::String& suite) {
         niveauMesure = masterMesure ? master : std::numeric_limits<double>::quiet_NaN();
         etatAffiche.journal.add(chefmix::utf8("Niveaux mesurés : ")
                                 + (kickMesure ? chefmix::utf8("kick à ") + texteKick + " dB" : chefmix::utf8("pas de kick mesuré"))
-                                + (masterMesure ? texteMaster + chefmix::utf8(" avant traitement") : juce::String()) + ".");
+                                + (masterMesure ? texteMaster + chefmix::utf8(" avant traitement") : juce::String()) + suite
+                                + ".");
         demarrerMultibande();
+    };
+    if ((std::abs(d) <= TOLERANCE_DB && depassement <= TOLERANCE_DB) || tour >= TOURS_MAX)
+    {
+        finir({});
         return;
     }
 
     const juce::String raison = chefmix::utf8("le niveau d'ensemble (le kick à ") + virgule(creteKick, 0) + " dB)";
+    bool bouge = false;
     for (auto& s : suiviNiveaux)
     {
         const auto extra = ramener.find(s.id);
         auto* l = chefmix::deplacerVolume(*this, s.piste, s.id, d + (extra != ramener.end() ? extra->second : 0.0), raison);
+        bouge = bouge || l != nullptr;
         if (l != nullptr && extra != ramener.end() && ! l->raison.contains(SOUS_LE_KICK))
             l->raison += chefmix::utf8(" · crête ramenée sous le kick");
         s.cretes.clear();
+    }
+    if (! bouge)
+    {
+        finir(suiviNiveaux.empty() ? juce::String()
+                                   : chefmix::utf8(" — volumes non réglés : ceux de tes Nuvorel n'étaient pas publiés, je "
+                                                   "n'aurais pas pu les remettre"));
+        return;
     }
     echantillons.clear();
     ++tour;

@@ -11,6 +11,8 @@
 #include "FreresAuStudio.h"
 #include "mixauto/Familles.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <deque>
@@ -140,6 +142,18 @@ struct VolumesAuBanc
     {
         for (double t = 0.0; t < ms && chef.etatAffiche.phase == phase; t += 50.0)
             jouer(50.0);
+        return chef.etatAffiche.phase != phase;
+    }
+
+    // The same, and the status never says `jamais` on the way (a round that
+    // claims to set what it cannot send).
+    bool jouerTantQueSansDire(ChefMix::Phase phase, double ms, const char* jamais)
+    {
+        for (double t = 0.0; t < ms && chef.etatAffiche.phase == phase; t += 50.0)
+        {
+            jouer(50.0);
+            EXPECT_FALSE(chef.etatAffiche.texteEtat.contains(freres::utf8(jamais))) << chef.etatAffiche.texteEtat;
+        }
         return chef.etatAffiche.phase != phase;
     }
 

@@ -300,6 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasAmont { "ValeurEnTexte", 3000, ecouteChef(1, true, reglages({ { "reduction", "9.5" } })), { { "reduction", 9.5 } }, true,
                    0 },
         CasAmont { "FiniAvecErreur", 3000, objet({ { "n", 1 }, { "fini", true }, { "erreur", "trop court" } }), {}, true, 0 },
+        // An answer that says it could not propose anything applies nothing, whatever it carries.
+        CasAmont { "ErreurAvecReglages", 3000,
+                   objet({ { "n", 1 }, { "fini", true }, { "erreur", "trop court" },
+                           { "resultat", objet({ { "reglages", objet({ { "reduction", 8.0 } }) } }) } }),
+                   {}, true, 0 },
+        // What is not a number, or is one no float holds, is not a setting.
+        CasAmont { "ValeursQuiNeSontPasDesNombres", 3000,
+                   ecouteChef(1, true, reglages({ { "reduction", "abc" }, { "sensibilite", 1e300 }, { "lissage", 40.0 } })),
+                   { { "lissage", 40.0 } }, true, 0 },
         CasAmont { "ReglagesPasUnObjet", 3000,
                    ecouteChef(1, true, objet({ { "reglages", juce::Array<juce::var> { 8.0, 7.0 } } })), {}, true, 0 },
         CasAmont { "ResultatPasUnObjet", 3000, ecouteChef(1, true, "rien"), {}, true, 0 },

@@ -139,6 +139,23 @@ INSTANTIATE_TEST_SUITE_P(Zones, CaisseClaire,
 
 // The top of the hats alone makes a snare sum: shown, but with no snare
 // track to move it does not hold the round open.
+TEST(EquilibreAuBanc, SansVolumeSauveLeTourFinitEtLeDit)
+{
+    Equilibre e;
+    auto& kick = e.kick();
+    auto& voix = e.autre("Lead Vox", Famille::Voix, -19.0, 2); // 1,8 dB too loud
+    e.chef.instantaneAvant.clear();
+    e.chef.demarrerEquilibre();
+    EXPECT_TRUE(e.jouerTantQueSansDire(Phase::Equilibre, 30000.0, "je corrige"));
+    EXPECT_TRUE(e.volumes(kick).empty());
+    EXPECT_TRUE(e.volumes(voix).empty());
+    const auto& journal = e.chef.etatAffiche.journal;
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_TRUE(journal[0].endsWith(utf8(" — pas corrigé : le volume des Nuvorel à bouger n'était pas publié, je n'aurais pas "
+                                         "pu le remettre.")))
+        << journal[0];
+}
+
 TEST(EquilibreAuBanc, UnGroupeQuAucunePisteNePorteNeRelanceRien)
 {
     Equilibre e;

@@ -182,8 +182,8 @@ TEST_P(ColleSeule, MesureLeMasterSansRienBouger)
 
 INSTANTIATE_TEST_SUITE_P(Entrees, ColleSeule,
                          testing::Values(CasColle { "AUnDecibelDuPlafond", -7.0, 1200.0 },
-                                         // 4 dB under: the move it asks for never comes, four rounds pass.
-                                         CasColle { "QuatreDecibelsEnDessous", -10.0, 4 * 1200.0 + 4 * 5 * 350.0 }),
+                                         // 4 dB under: no track to move, so the first decision ends the round.
+                                         CasColle { "QuatreDecibelsEnDessous", -10.0, 1200.0 }),
                          NomDuCas {});
 
 namespace
@@ -269,4 +269,21 @@ TEST(NiveauAuBanc, UnVolumePasSauveNeBougePas)
     EXPECT_TRUE(n.volumes(caisse).empty());
     EXPECT_EQ(n.ligne(caisse), nullptr);
     EXPECT_EQ(n.chef.valeursNonSauvees, 1);
+}
+
+// No volume could be saved: the round measures once, says so and ends,
+// without a round that claims to set anything.
+TEST(NiveauAuBanc, SansVolumeSauveLeTourFinitEtLeDit)
+{
+    Niveau n;
+    auto& kick = n.trace("Kick", Famille::Kick, -20.0);
+    auto& caisse = n.trace("Snare", Famille::CaisseClaire, -30.0);
+    n.chef.instantaneAvant.clear();
+    n.chef.demarrerNiveau();
+    EXPECT_TRUE(n.jouerTantQueSansDire(Phase::Niveau, 30000.0, "je règle"));
+    EXPECT_TRUE(n.volumes(kick).empty());
+    EXPECT_TRUE(n.volumes(caisse).empty());
+    EXPECT_TRUE(n.journalDit("Niveaux mesurés : kick à −20,0 dB — volumes non réglés : ceux de tes Nuvorel n'étaient pas "
+                             "publiés, je n'aurais pas pu les remettre."))
+        << n.chef.etatAffiche.journal.joinIntoString("|");
 }
