@@ -27,15 +27,19 @@ else
 fi
 source "$racine/scripts/ecran.sh"
 
-# Each benchmark's output shows as it comes (through descriptor 3) and is kept
-# to read its missed targets.
-exec 3>&1
+# Each benchmark's output shows line by line as it comes and is kept to read
+# its missed targets (no temporary file: ecran.sh owns the exit trap).
 manques=()
 for programme in "${programmes[@]}"; do
   nom="$(basename "$programme")"
   echo "== $nom"
+  sortie=""
+  while IFS= read -r ligne || [ -n "$ligne" ]; do
+    printf '%s\n' "$ligne"
+    sortie+="$ligne"$'\n'
+  done < <("$programme" "$@")
   statut=0
-  sortie="$("$programme" "$@" | tee /dev/fd/3)" || statut=$?
+  wait $! || statut=$?
   if [ "$statut" -eq 2 ]; then
     manque="$(grep -h 'HORS OBJECTIF' <<<"$sortie" | tr '\n' ' ' | sed 's/ *$//' || true)"
     manques+=("$nom : ${manque:-objectif manqué}")

@@ -30,6 +30,8 @@ statut=0
 QUENDRIL_BANCS="$dossier/mixte" bash "$bench" >"$dossier/sortie" 2>&1 || statut=$?
 [ "$statut" -eq 1 ] || echec "statut $statut au lieu de 1"
 grep -q '^c : 1 ms, tenu$' "$dossier/sortie" || echec "le dernier banc n'a pas tourné"
+# Written to a file, the whole output stays in order from its first line.
+[ "$(head -n 2 "$dossier/sortie" | tr '\n' '|')" = "== bench_a|a : 12 ms|" ] || echec "début de la sortie perdu"
 bilan="$(sed -n '/^== Bilan/,$p' "$dossier/sortie")"
 grep -q '^== Bilan : 3 bancs' <<<"$bilan" || echec "bilan sans le nombre de bancs"
 grep -q '^  bench_a : HORS OBJECTIF : a sous 5 ms$' <<<"$bilan" || echec "objectif manqué absent du bilan"
