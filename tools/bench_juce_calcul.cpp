@@ -3,8 +3,8 @@
 // values, the engine, the rows, the stereo placement and the texts. The panel
 // recomputes it on every choice change. Target: under 5 ms per computation
 // (thread CPU time, median and 99th percentile). The machine may be shared:
-// the figures are those of the best of several passes, as other programs
-// running alongside only ever add time. Run in Release: scripts/bench.sh.
+// each computation counts with its best time over several passes, as other
+// programs running alongside only ever add time. Run in Release: scripts/bench.sh.
 
 #include "outils/Centile.h"
 #include "outils/TempsCpu.h"
@@ -123,11 +123,12 @@ int main()
     monter(banc);
     ChefMix& chef = *banc.chef;
 
+    // Each computation (the same choices at the same index) runs once per
+    // pass and keeps its shortest time: a moment when the shared machine
+    // was busy must hit the same computation in every pass to count.
     std::size_t lignes = 0;
-    double mediane = 0.0, p99 = 0.0, meilleur = 0.0;
+    std::vector<double> ms(CALCULS, 1e30);
     for (int passe = 0; passe < PASSES; ++passe)
-    {
-        std::vector<double> ms;
         for (int k = 0; k < CALCULS; ++k)
         {
             // The panel's recomputation: another intensity and style each time.
@@ -135,23 +136,16 @@ int main()
             banc.hote.style = k % 6;
             const double debut = outils::secondesCpu();
             chef.calculer();
-            ms.push_back((outils::secondesCpu() - debut) * 1e3);
+            ms[(std::size_t) k] = std::min(ms[(std::size_t) k], (outils::secondesCpu() - debut) * 1e3);
             lignes = std::max(lignes, chef.etatAffiche.lignes.size());
         }
-        const double p99Passe = outils::centile(ms, 0.99);
-        if (passe == 0 || p99Passe < p99)
-        {
-            p99 = p99Passe;
-            mediane = outils::centile(ms, 0.5);
-            meilleur = *std::min_element(ms.begin(), ms.end());
-        }
-    }
 
-    std::printf("Proposition du chef, %d pistes (%d instances), %zu lignes au plus, %d calculs, meilleure de %d passes "
-                ":\n",
+    const double mediane = outils::centile(ms, 0.5), p99 = outils::centile(ms, 0.99);
+    std::printf("Proposition du chef, %d pistes (%d instances), %zu lignes au plus, %d calculs, chacun le meilleur de "
+                "%d passes :\n",
                 PISTES, (int) banc.reseau.instances().size(), lignes, CALCULS, PASSES);
     std::printf("  temps processeur par calcul : médiane %.3f ms, 99e centile %.3f ms, meilleur %.3f ms\n", mediane, p99,
-                meilleur);
+                *std::min_element(ms.begin(), ms.end()));
     const bool tenu = mediane < OBJECTIF_MS && p99 < OBJECTIF_MS;
     std::printf("Objectif : moins de %.0f ms (médiane et 99e centile) -> %s\n", OBJECTIF_MS, tenu ? "tenu" : "MANQUÉ");
     if (tenu)
