@@ -60,7 +60,9 @@ int main()
         p.mesuresReference = mesuresDeTest(210.0);
     }
 
-    constexpr int PASSES = 5;
+    // Short passes, so that one of them falls in a quiet moment of a shared machine.
+    constexpr int PASSES = 10;
+    constexpr int TOURS = 60;
     std::printf("Rafraîchissement + peinture complète de la fenêtre (fil des messages, cible < 4 ms, meilleure de %d "
                 "passes)\n",
                 PASSES);
@@ -72,7 +74,7 @@ int main()
         {
             p.vueDirect.store(direct);
             e.setSize(taille.x, taille.y);
-            const auto m = outils::meilleurRendu(e, [&e] { e.rafraichir(); }, 200, PASSES);
+            const auto m = outils::meilleurRendu(e, [&e] { e.rafraichir(); }, TOURS, PASSES);
             std::printf("  %4d × %4d, %-14s : moyenne %.2f ms (CPU %.2f ms), médiane %.2f ms, p95 %.2f ms, pire %.2f ms\n",
                         taille.x, taille.y, direct ? "en direct" : "morceau entier", m.moyenne, m.cpu, m.mediane, m.p95,
                         m.pire);

@@ -25,7 +25,8 @@ namespace
 
 constexpr int BLOC_HOTE = 1024;
 constexpr double SECONDES = 60.0;
-constexpr int REPETITIONS = 5;
+// Enough runs that on a shared machine each contender finds a quiet moment.
+constexpr int REPETITIONS = 11;
 
 // The analysis thread's way: chunks from the ring, a publication every 80 ms.
 double mesurerMoteur(double fs, const std::vector<float>& g, const std::vector<float>& d, tirvane::Mesures& fin)
