@@ -8,8 +8,10 @@
 # Arguments go to CTest (for example -R FilAnalyse).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
-"$racine/scripts/dependances.sh"
 export QUENDRIL_BUILD="$racine/build-asan"
+source "$racine/scripts/etape.sh"
+journaliser "$QUENDRIL_BUILD"
+"$racine/scripts/dependances.sh"
 QUENDRIL_TYPE=RelWithDebInfo "$racine/scripts/construire.sh" -DQUENDRIL_ASAN=ON
 regles="$racine/scripts/asan"
 export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 suppressions=$regles/asan.supp ${ASAN_OPTIONS:-}"

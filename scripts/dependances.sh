@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the tools need on Debian 12.
 # Quick when everything is already there: apt is only called for what is missing.
+# With QUENDRIL_JOURNAL set, apt's output goes to that file (etape.sh).
 set -euo pipefail
+source "$(dirname "$0")/etape.sh"
 
 PAQUETS=(
   build-essential cmake pkg-config ccache git
@@ -21,11 +23,13 @@ for p in "${PAQUETS[@]}"; do
   fi
 done
 
-if [ ${#manquants[@]} -gt 0 ]; then
-  echo "Installation : ${manquants[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+installer() {
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -q --no-install-recommends "${manquants[@]}"
+  $sudo apt-get update -qq && $sudo apt-get install -y -q --no-install-recommends "${manquants[@]}"
+}
+
+if [ ${#manquants[@]} -gt 0 ]; then
+  etape "Installation : ${manquants[*]}" installer
 fi

@@ -6,12 +6,16 @@
 #   scripts/run.sh [--json] [fichier audio] [--reference fichier]
 #   --image FICHIER.png also writes a picture of the plug-in's window (no
 #   display needed), --direct with it shows the live view.
+# Installing and building show one line per stage; their output goes to
+# construction.log in the build folder, whose end is shown on failure.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
-"$racine/scripts/dependances.sh"
+source "$racine/scripts/etape.sh"
 build="${QUENDRIL_BUILD:-$racine/build}"
 export QUENDRIL_BUILD="$build"
-"$racine/scripts/construire.sh" >/dev/null
+journaliser "$build"
+"$racine/scripts/dependances.sh"
+"$racine/scripts/construire.sh"
 
 # The bundles sit in the folder of the configured build type (the artefacts
 # folder also holds JuceLibraryCode, and other types' folders after a switch).

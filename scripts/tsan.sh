@@ -7,8 +7,10 @@
 # sanitizer owns, so it is left to the normal suite.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
-"$racine/scripts/dependances.sh"
 export QUENDRIL_BUILD="$racine/build-tsan"
+source "$racine/scripts/etape.sh"
+journaliser "$QUENDRIL_BUILD"
+"$racine/scripts/dependances.sh"
 QUENDRIL_TYPE=RelWithDebInfo "$racine/scripts/construire.sh" -DQUENDRIL_TSAN=ON -DQUENDRIL_OUTILS=OFF
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 source "$racine/scripts/ecran.sh"

@@ -72,20 +72,6 @@ struct Verdict
     }
 };
 
-// The pass with the lowest mean: other programs running alongside only ever add time.
-outils::MesureRendu meilleure(juce::Component& c, const std::function<void()>& rafraichir,
-                              const std::function<void()>& preparer)
-{
-    outils::MesureRendu m {};
-    for (int passe = 0; passe < PASSES; ++passe)
-    {
-        const auto essai = outils::mesurerRendu(c, rafraichir, TOURS, preparer);
-        if (passe == 0 || essai.moyenne < m.moyenne)
-            m = essai;
-    }
-    return m;
-}
-
 void ecrireImage(juce::Component& c, const juce::File& fichier)
 {
     fichier.deleteFile();
@@ -171,7 +157,7 @@ int main(int argc, char** argv)
         for (const auto taille : { juce::Point<int>(960, 660), juce::Point<int>(1800, 1200) })
         {
             e.setSize(taille.x, taille.y);
-            const auto m = meilleure(panneau, [&panneau] { panneau.rafraichir(); }, vue.preparer);
+            const auto m = outils::meilleurRendu(panneau, [&panneau] { panneau.rafraichir(); }, TOURS, PASSES, vue.preparer);
             std::printf("  %4d × %4d, %s : moyenne %.2f ms (CPU %.2f ms), médiane %.2f ms, p95 %.2f ms%s\n", taille.x,
                         taille.y, juce::String::fromUTF8(vue.nom).paddedRight(' ', 26).toRawUTF8(), m.moyenne, m.cpu,
                         m.mediane, m.p95, vue.objectif ? "" : " (pour information)");

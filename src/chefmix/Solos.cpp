@@ -98,6 +98,22 @@ void ChefMix::pasEcouteMinutee(double maintenant)
             etatAffiche.progression = (float) curseur / total;
             break;
         }
+        case Phase::Repos:
+        case Phase::AttenteLecture:
+        case Phase::AttenteSolo:
+        case Phase::AttenteSolosOff:
+        case Phase::AttenteEcoutesPlugins:
+        case Phase::PropositionPrete:
+        case Phase::EcouteApres:
+        case Phase::Compression:
+        case Phase::Equilibre:
+        case Phase::Couleur:
+        case Phase::Niveau:
+        case Phase::Multibande:
+        case Phase::Colle:
+        case Phase::Volume:
+        case Phase::Verification:
+        case Phase::Fini:
         default: return;
     }
     soloSuivant();

@@ -151,7 +151,9 @@ void PanneauMixAuto::placerBoutons()
     {
         auto& b = boutonsCible[(size_t) i];
         montrer(b, choix, std::abs(cible - CIBLES[i]) < 0.5f);
-        poser(b, rangee, 84, 78, 28);
+        // "−12,5 LUFS" in the lit font is wider than the other choices' pills.
+        const int largeur = juce::jmax(78, b.largeurPourLibelle(28));
+        poser(b, rangee, largeur + 6, largeur, 28);
     }
 
     // The action row at the bottom of the proposal card.

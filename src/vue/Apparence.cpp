@@ -2,6 +2,8 @@
 
 #include "analyse/Mesures.h"
 
+#include <cmath>
+
 namespace quendril
 {
 juce::ColourGradient degradeAccent(juce::Point<float> de, juce::Point<float> a)
@@ -55,6 +57,11 @@ juce::String texteNombre(double x, int decimales)
 
 // ---- Pilule
 
+namespace
+{
+juce::Font policePilule(bool accent) { return police(accent ? 13.5f : 12.5f, true); }
+} // namespace
+
 Pilule::Pilule(juce::String texte) : libelle(std::move(texte))
 {
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -96,7 +103,7 @@ void Pilule::paint(juce::Graphics& g)
             g.fillRoundedRectangle(pilule, rayon);
         }
         g.setColour(juce::Colours::white);
-        g.setFont(police(13.5f, true));
+        g.setFont(policePilule(true));
     }
     else
     {
@@ -105,9 +112,16 @@ void Pilule::paint(juce::Graphics& g)
         g.setColour(survol ? quendril::cyan : quendril::traitControle);
         g.drawRoundedRectangle(pilule, rayon, 1.0f);
         g.setColour(survol ? C::texte : C::texte2);
-        g.setFont(police(12.5f, true));
+        g.setFont(policePilule(false));
     }
     g.drawText(libelle, getLocalBounds(), juce::Justification::centred, true);
+}
+
+int Pilule::largeurPourLibelle(int hauteur) const
+{
+    // A quarter of the height at each end: where the text's height meets the
+    // curve, plus a little air.
+    return static_cast<int>(std::ceil(policePilule(true).getStringWidthFloat(libelle))) + hauteur / 2;
 }
 
 // ---- Selecteur

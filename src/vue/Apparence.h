@@ -61,6 +61,9 @@ public:
     void mouseExit(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
+    // The width that shows the label whole at this height, lit (the larger
+    // font) or not, with the text kept off the rounded ends.
+    int largeurPourLibelle(int hauteur) const;
 
     std::function<void()> surClic;
     bool accent = false;

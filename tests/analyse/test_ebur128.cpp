@@ -113,7 +113,9 @@ TEST(Ebur128, SignauxDeReferenceEnPaliers)
             const auto nom = ::testing::PrintToString(fs) + " Hz, " + std::to_string(c.paliers.size()) + " paliers";
             EXPECT_NEAR(r.lufs, o.integre, toleranceIntegree(fs)) << nom;
             if (! std::isnan(c.integre))
+            {
                 EXPECT_NEAR(r.lufs, c.integre, 0.1) << nom;
+            }
             if (! std::isnan(c.etendue))
             {
                 EXPECT_NEAR(r.lra, c.etendue, 1.0) << nom;
@@ -133,7 +135,9 @@ TEST(Ebur128, MaterielDeProgramme)
             const Oracle o = ebur128(fs, g, d, EBUR128_MODE_LRA);
             EXPECT_NEAR(r.lufs, o.integre, toleranceIntegree(fs)) << fs << " graine " << graine;
             if (fs == 48000.0) // at 44.1 kHz the last block trails the input by the resampler's delay
+            {
                 EXPECT_NEAR(r.momentane, o.momentane, 0.01) << graine;
+            }
             EXPECT_NEAR(r.lra, o.etendue, 0.3) << fs << " graine " << graine;
             EXPECT_GT(r.lra, 3.0); // the material really moves
         }

@@ -96,7 +96,9 @@ TEST(Litteral, LeMoteurFaitExactementCeQuiEstDecrit)
             }
         }
         if (c.fs < 100000)
+        {
             EXPECT_TRUE(std::isfinite(moteur.morceau().lra)) << c.fs; // the range was compared too
+        }
     }
 }
 

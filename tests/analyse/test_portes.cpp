@@ -102,7 +102,9 @@ TEST(Portes, LeMorceauEgaleLeParcoursComplet)
             const tirvane::Mesures r = m.morceau();
             ASSERT_NEAR(r.lufs, Virlonde::gating(m.listeBlocs(), -10.0).first, 1e-6);
             if (seconde > 10)
+            {
                 ASSERT_NEAR(r.lra, etendueDirecte(m.listeCourtsTermes()), 1e-6);
+            }
         }
     }
 }

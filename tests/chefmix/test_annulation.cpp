@@ -185,7 +185,9 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
                 for (const auto& v : chef.instantaneApres)
                     for (const auto& f : s.freres)
                         if (f.get() != parti && s.numeroDe(*f) == v.numero)
+                        {
                             EXPECT_EQ((float) f->brut(v.parametre), v.valeur) << f->produit << "." << v.parametre;
+                        }
             }
             const auto cote = sans(e.propositionEnPlace ? apres : avant);
             EXPECT_EQ(maintenant, cote) << ecarts(cote, maintenant);
@@ -229,4 +231,4 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
 }
 
 INSTANTIATE_TEST_SUITE_P(Generes, Annulation, testing::Range(0, 48),
-                         [](const testing::TestParamInfo<int>& info) { return scenario(info.param).nom(info.param); });
+                         [](const testing::TestParamInfo<int>& cas) { return scenario(cas.param).nom(cas.param); });

@@ -172,4 +172,4 @@ INSTANTIATE_TEST_SUITE_P(ChefProcesseur, Fermeture,
                                          CasFermeture { "PropositionAffichee", ChefMix::Phase::PropositionPrete, false, true },
                                          CasFermeture { "EnApplication", ChefMix::Phase::Couleur, false, true },
                                          CasFermeture { "ApresGardable", ChefMix::Phase::Fini, false, false }),
-                         [](const auto& info) { return std::string(info.param.nom); });
+                         [](const auto& cas) { return std::string(cas.param.nom); });

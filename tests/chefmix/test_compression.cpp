@@ -210,7 +210,9 @@ TEST_P(ScenariosCompression, SeuilsEnvoyesParTourEtFin)
         if (cas.quoi == Quoi::Piste)
         {
             if (id == "compSeuil" || id == "compGain")
+            {
                 EXPECT_EQ(id == "compSeuil" ? chef.etatAffiche.lignes[0].compSeuil : chef.etatAffiche.lignes[0].compGain, valeur);
+            }
             continue;
         }
         for (const auto& v : chef.appliques)

@@ -356,7 +356,9 @@ TEST(EquilibreAuStudio, LesBouclesSeFermentEtAnnulerRendTout)
     const auto niveaux = niveauxDesGroupes(chef, lectures[dernierTour]);
     for (std::size_t k = 1; k < 6; ++k)
         if (k != 2)
+        {
             EXPECT_NEAR(niveaux[k], tirvane::mixauto::CIBLES_EQUILIBRE[k - 1], 1.0) << "groupe " << k;
+        }
 
     // The kick's peak at its sibling, over a few bars.
     double crete = -200.0;

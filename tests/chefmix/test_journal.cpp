@@ -340,7 +340,9 @@ TEST(JournalMix, ReprendLesReglagesLaReferenceEtLaPropositionTelles)
         EXPECT_EQ(entree["raison"].toString(), ligne.raison.upToFirstOccurrenceOf(utf8(" · pan"), false, false));
         EXPECT_EQ(entree["eq"].isVoid(), ! ligne.eqPresent);
         if (ligne.eqPresent)
+        {
             EXPECT_EQ((double) entree["eq"]["presence"], (double) ligne.eq.presence);
+        }
         (ligne.eqPresent ? avecEq : sansEq) = true;
     }
     EXPECT_TRUE(avecEq && sansEq) << "une entrée avec EQ et une sans";

@@ -126,4 +126,4 @@ TEST_P(MasterAuStudio, LeVolumeFinalPuisAnnulerRemetTout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variantes, MasterAuStudio, testing::ValuesIn(VARIANTES),
-                         [](const testing::TestParamInfo<Variante>& info) { return std::string(info.param.nom); });
+                         [](const testing::TestParamInfo<Variante>& cas) { return std::string(cas.param.nom); });

@@ -26,9 +26,9 @@ struct Variante
 std::ostream& operator<<(std::ostream& os, const Variante& v) { return os << v.nom; }
 
 const Variante VARIANTES[] = {
-    { "styleAuto" },
-    { "styleRock", 5 },
-    { "cibleParDefaut", 0, -11.5f },
+    { "styleAuto", 0, -14.0f, {} },
+    { "styleRock", 5, -14.0f, {} },
+    { "cibleParDefaut", 0, -11.5f, {} },
     { "sansColle", 0, -14.0f, { true, false } },
     { "sansFreresAuMaster", 0, -14.0f, { false, false } },
 };
@@ -150,7 +150,9 @@ TEST_P(MixEntierAuStudio, ConvergePuisAnnulerRemetTout)
     if (v.master.freres)
     {
         if (! finDocumentee)
+        {
             EXPECT_NEAR(direct.lufs, std::min((double) v.cible, -11.4), 0.5) << journal;
+        }
         EXPECT_LE(direct.crete, -1.2 + 0.1) << journal;
     }
 
@@ -161,4 +163,4 @@ TEST_P(MixEntierAuStudio, ConvergePuisAnnulerRemetTout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variantes, MixEntierAuStudio, testing::ValuesIn(VARIANTES),
-                         [](const testing::TestParamInfo<Variante>& info) { return std::string(info.param.nom); });
+                         [](const testing::TestParamInfo<Variante>& cas) { return std::string(cas.param.nom); });

@@ -101,6 +101,8 @@ TEST(StudioMaster, ContourneOuApresLAnalyseurLeVolumeNeBougePas)
         // Bypassed, it hears nothing; after the analyser, it still measures.
         EXPECT_EQ(c.crestok->mesuresEnvoyees > mesures, ! contourne);
         if (! contourne)
+        {
             EXPECT_GT((double) c.crestok->derniereMesure[cat::CLE_LUFS], avant + 3.0);
+        }
     }
 }

@@ -71,7 +71,9 @@ TEST_P(FamilleDeLaSortie, NeDonneNiLigneDeFamilleNiRemarque)
             }
         EXPECT_EQ(lignesSortie, avecMaster ? 0 : 1);
         if (lignesSortie == 1)
+        {
             EXPECT_EQ(p.reglagesPistes.back().piste, SORTIE);
+        }
         for (const std::string& remarque : p.remarques)
             EXPECT_NE(remarque.rfind("Stereo Out", 0), 0u) << remarque;
 

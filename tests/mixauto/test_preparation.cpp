@@ -200,5 +200,7 @@ TEST(HorsDesTables, UneFamilleInconnueCompteCommeAutre)
     const std::string debut = "autres instruments (2 pistes ensemble) à +3 dB RMS du kick, d'habitude -6 en pop";
     for (const Reglage& r : p.reglagesPistes)
         if (r.piste != 0)
+        {
             EXPECT_EQ(r.raison.rfind(debut, 0), 0u) << r.raison;
+        }
 }

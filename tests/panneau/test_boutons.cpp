@@ -87,15 +87,19 @@ TEST_P(Boutons, VisiblesLibellesEtPlaces)
         EXPECT_EQ(enBas[i]->getHeight(), 34);
         EXPECT_LE(enBas[i]->getBottom(), p.zoneContenu.getBottom() - 14);
         if (i > 0)
+        {
             EXPECT_GT(enBas[i]->getX(), enBas[i - 1]->getRight());
+        }
     }
     const auto enHaut = visibles({ &p.boutonVoir, &p.boutonEcouter }, p.zoneTable);
     ASSERT_EQ(enHaut.size(), c.haut.size());
     for (size_t i = 0; i < enHaut.size(); ++i)
         EXPECT_EQ(enHaut[i]->libelle, utf8(c.haut[i]));
     if (p.boutonEcouter.isVisible())
+    {
         EXPECT_EQ(p.boutonEcouter.getBounds(),
                   juce::Rectangle<int>(p.zoneTable.getRight() - 16 - 190, p.zoneTable.getCentreY() - 17, 190, 34));
+    }
     for (auto& b : p.boutonsGenre)
         EXPECT_EQ(b.isVisible(), c.choix);
     for (auto& b : p.boutonsCible)

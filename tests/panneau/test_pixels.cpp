@@ -240,3 +240,61 @@ TEST_F(PageMixAuto, UnRafraichissementNeRepeintQueCeQuiChange)
     EXPECT_EQ(p.zonePeinte, p.getLocalBounds());
     chef.etatAffiche = {};
 }
+
+// At the window's default size every choice's label, the longest "−12,5 LUFS"
+// and "−11,5 LUFS" included, is drawn whole inside its pill, clear of the
+// outline, whether the pill is lit or not: the label's ink (the pixels that
+// change when the label is taken away) lies within the pill's shape drawn
+// 3 px smaller.
+TEST_F(PageMixAuto, LesLibellesDesChoixTiennentDansLeursPilules)
+{
+    auto& p = *panneau;
+    ASSERT_EQ(editeur->getWidth(), 960);
+    ASSERT_EQ(editeur->getHeight(), 660);
+    banc.processeur.chefMix->etatAffiche = {};
+    p.vueProposition = true;
+    p.rafraichir();
+    // Each pill, and whether it sits in the row of style and loudness choices.
+    std::vector<std::pair<Pilule*, bool>> pilules;
+    for (auto& b : p.boutonsIntensite)
+        pilules.emplace_back(&b, false);
+    for (auto& b : p.boutonsGenre)
+        pilules.emplace_back(&b, true);
+    for (auto& b : p.boutonsCible)
+        pilules.emplace_back(&b, true);
+    for (const auto& [b, dansLaRangee] : pilules)
+    {
+        ASSERT_TRUE(b->isVisible()) << b->libelle;
+        const auto r = b->getBounds();
+        if (dansLaRangee)
+        {
+            EXPECT_TRUE(p.zoneChoix.contains(r)) << b->libelle << " hors de sa rangée";
+        }
+        const float marge = 3.5f;
+        juce::Path interieur;
+        interieur.addRoundedRectangle(juce::Rectangle<float>(0.0f, 0.0f, (float) r.getWidth(), (float) r.getHeight())
+                                          .reduced(marge),
+                                      (float) r.getHeight() / 2.0f - marge);
+        const juce::String libelle = b->libelle;
+        for (const bool accent : { false, true })
+        {
+            b->accent = accent;
+            b->libelle = libelle;
+            const auto avec = p.createComponentSnapshot(r, true, 1.0f);
+            b->libelle = {};
+            const auto sans = p.createComponentSnapshot(r, true, 1.0f);
+            int encre = 0, dehors = 0;
+            for (int y = 0; y < r.getHeight(); ++y)
+                for (int x = 0; x < r.getWidth(); ++x)
+                    if (avec.getPixelAt(x, y) != sans.getPixelAt(x, y))
+                    {
+                        ++encre;
+                        dehors += interieur.contains((float) x + 0.5f, (float) y + 0.5f) ? 0 : 1;
+                    }
+            EXPECT_GT(encre, 50) << libelle;
+            EXPECT_EQ(dehors, 0) << libelle << (accent ? " (allumée)" : "") << " : " << r.getWidth() << " px de large";
+        }
+        b->libelle = libelle;
+    }
+    p.placerBoutons();
+}

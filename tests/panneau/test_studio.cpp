@@ -113,7 +113,9 @@ struct Suivi
         EXPECT_EQ(montre.progression, chef.progression) << "at " << t << " ms, phase " << (int) chef.phase;
         EXPECT_EQ(montre.journal, chef.journal) << "at " << t << " ms";
         if (ecoute(chef.phase) || application(chef.phase))
+        {
             EXPECT_TRUE(page.panneau.vueProposition) << "a run under way is shown as the proposal";
+        }
 
         if (phases.empty() || phases.back() != chef.phase)
         {

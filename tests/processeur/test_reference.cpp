@@ -285,11 +285,17 @@ TEST(Reference, FichiersNonOrdinairesRefuses)
         essai::Tube pipe(nomDuTube ? fichier : dossier.fichier(juce::String("vrai-") + c.fichier),
                          c.genre == tubeAvecEcrivain);
         if (c.genre == lienVersTube)
+        {
             ASSERT_TRUE(pipe.fichier.createSymbolicLink(fichier, true)) << c.nom;
+        }
         else if (c.genre == lienVersPeripherique)
+        {
             ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(fichier, true)) << c.nom;
+        }
         else if (c.genre == dossierNomme)
+        {
             ASSERT_TRUE(fichier.createDirectory()) << c.nom;
+        }
 
         VirlondeProcessor::EtatReferenceCopie r;
         const bool aTemps = pipe.finitATemps([&] {

@@ -396,9 +396,9 @@ Mesureur::Releve Mesureur::clore()
     // steps stretch them): a reading 3 s after a change holds only the new level.
     double p = 0.0;
     std::int64_t n = 0;
-    for (int k = 0; k < PERIODES_LUFS && (double) n < 3.0 * FREQUENCE; ++k)
+    for (int recul = 0; recul < PERIODES_LUFS && (double) n < 3.0 * FREQUENCE; ++recul)
     {
-        const auto i = (std::size_t) ((indice - k + PERIODES_LUFS) % PERIODES_LUFS);
+        const auto i = (std::size_t) ((indice - recul + PERIODES_LUFS) % PERIODES_LUFS);
         p += puissances[i];
         n += tailles[i];
     }

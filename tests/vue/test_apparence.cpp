@@ -158,8 +158,10 @@ TEST(Apparence, ChaqueCaractereDesTextesADuDessin)
         for (const auto& t : liste)
             for (auto p = t.getCharPointer(); ! p.isEmpty(); ++p)
                 if (! juce::CharacterFunctions::isWhitespace(*p))
+                {
                     EXPECT_FALSE(dessin(*p) == manquant)
                         << face->getName() << " " << face->getStyle() << " : U+" << juce::String::toHexString((int) *p);
+                }
     };
     for (const bool gras : { false, true })
     {

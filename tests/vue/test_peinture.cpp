@@ -41,7 +41,9 @@ TEST(Peinture, CouleurDesValeursSelonLaNote)
         EXPECT_GT(compter(image, rangeeValeur(e, i), attendues[i]), 20) << "carte " << i;
         for (int j = 0; j < 4; ++j)
             if (j != i)
+            {
                 EXPECT_EQ(compter(image, rangeeValeur(e, i), attendues[j]), 0) << "carte " << i << ", couleur " << j;
+            }
     }
 }
 
@@ -104,9 +106,13 @@ TEST(Peinture, BarreDeProgression)
         {
             const auto pixel = image.getPixelAt(x0 + dx, y);
             if (dx < rempli - 3)
+            {
                 EXPECT_GT(pixel.getBlue(), 150) << progression << " @" << dx;
+            }
             else if (dx > rempli + 3)
+            {
                 EXPECT_TRUE(fabrique::proche(pixel, quendril::fondPage)) << progression << " @" << dx;
+            }
         }
         EXPECT_TRUE(e.zoneRetirer.isEmpty());
     }

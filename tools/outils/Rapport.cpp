@@ -27,8 +27,8 @@ const char* ouiNon(bool b)
 std::string caler(const std::string& texte, size_t largeur)
 {
     size_t caracteres = 0;
-    for (unsigned char c : texte)
-        if ((c & 0xc0) != 0x80)
+    for (const char c : texte)
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80)
             ++caracteres;
     return texte + std::string(caracteres < largeur ? largeur - caracteres : 1, ' ');
 }

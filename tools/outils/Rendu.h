@@ -51,4 +51,19 @@ inline MesureRendu mesurerRendu(juce::Component& c, const std::function<void()>&
     return { somme / (double) ms.size(), ms[ms.size() / 2], ms[(size_t) ((double) ms.size() * 0.95)], ms.back(),
              cpu / (double) ms.size() };
 }
+
+// The pass with the lowest mean of `passes`: other programs running alongside
+// on a shared machine only ever add time.
+inline MesureRendu meilleurRendu(juce::Component& c, const std::function<void()>& rafraichir, int tours, int passes,
+                                 const std::function<void()>& preparer = {})
+{
+    MesureRendu m = mesurerRendu(c, rafraichir, tours, preparer);
+    for (int passe = 1; passe < passes; ++passe)
+    {
+        const auto essai = mesurerRendu(c, rafraichir, tours, preparer);
+        if (essai.moyenne < m.moyenne)
+            m = essai;
+    }
+    return m;
+}
 } // namespace outils
