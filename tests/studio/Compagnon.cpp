@@ -59,9 +59,9 @@ PisteStudio* Compagnon::pisteAnnoncee(const juce::var& id)
     const auto entier = [](const juce::var& v) { return v.isInt() || v.isInt64(); };
     for (auto& p : console.pistes)
     {
-        const auto annonce = idAnnonce(p);
-        if ((entier(annonce) && entier(id) && (juce::int64) annonce == (juce::int64) id)
-            || (annonce.isString() && id.isString() && annonce.toString() == id.toString()))
+        const auto dit = idAnnonce(p);
+        if ((entier(dit) && entier(id) && (juce::int64) dit == (juce::int64) id)
+            || (dit.isString() && id.isString() && dit.toString() == id.toString()))
             return &p;
     }
     return nullptr;
