@@ -32,6 +32,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -255,8 +256,8 @@ double grandeSession()
     for (const double z : zones)
         bandes.add(z);
     std::vector<double> durees;
-    // The worst tick and the phase it ran in.
-    std::pair<double, ChefMix::Phase> pireTick { 0.0, ChefMix::Phase::Repos };
+    // Each tick and the phase it ran in, for the worst ones.
+    std::vector<std::pair<double, ChefMix::Phase>> ticks;
     double secondes = 0.0;
     const auto tick = [&]
     {
@@ -274,8 +275,7 @@ double grandeSession()
         const double debut = microsecondes();
         banc.chef->pas(banc.maintenant());
         durees.push_back((microsecondes() - debut) / 1000.0);
-        if (durees.back() > pireTick.first)
-            pireTick = { durees.back(), phase };
+        ticks.emplace_back(durees.back(), phase);
     };
     const auto auRepos = [&] {
         const auto& e = banc.chef->etatAffiche;
@@ -296,19 +296,23 @@ double grandeSession()
         const double debut = microsecondes();
         action();
         durees.push_back((microsecondes() - debut) / 1000.0);
-        if (durees.back() > pireTick.first)
-            pireTick = { durees.back(), phase };
+        ticks.emplace_back(durees.back(), phase);
     };
     chrono([&] { banc.chef->lancer(); });
     jusquAuRepos(4.0e6);
     const auto phaseEcoute = banc.chef->etatAffiche.phase;
     chrono([&] { banc.chef->ecouterApres(); });
     jusquAuRepos(2.0e6);
+    std::sort(ticks.begin(), ticks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::printf("session de %d pistes : %zu ticks jusqu'à la phase %d (après l'écoute : %d, « %s »), médiane %.4f ms, "
                 "99e centile %.4f ms, pire %.4f ms (en phase %d)\n",
                 PISTES_GRANDE_SESSION, durees.size(), (int) banc.chef->etatAffiche.phase, (int) phaseEcoute,
                 banc.chef->etatAffiche.texteEtat.toRawUTF8(), outils::centile(durees, 0.5), outils::centile(durees, 0.99),
-                outils::centile(durees, 1.0), (int) pireTick.second);
+                outils::centile(durees, 1.0), (int) ticks.front().second);
+    std::printf("les pires ticks :");
+    for (std::size_t k = 0; k < std::min<std::size_t>(5, ticks.size()); ++k)
+        std::printf(" %.2f ms (phase %d)", ticks[k].first, (int) ticks[k].second);
+    std::printf("\n");
     return outils::centile(durees, 1.0);
 }
 } // namespace

@@ -124,11 +124,17 @@ std::map<int, int> ChefMix::associer(const juce::String& produit) const
 
 Famille ChefMix::familleChoisie(const juce::String& nomPiste, Famille devine) const
 {
-    for (const auto& instance : reseau.instances())
+    return familleChoisie(reseau.instances(), nomPiste, devine);
+}
+
+Famille ChefMix::familleChoisie(const std::vector<tirvane::reseau::Instance>& registre, const juce::String& nomPiste,
+                                Famille devine) const
+{
+    for (const auto& instance : registre)
     {
         if (instance.plugin != cat::NUVOREL || instance.piste != nomPiste)
             continue;
-        const double menu = std::round((double) brut(instance.numero, "instrument", 0.0f));
+        const double menu = std::round((double) chefmix::brutPublie(instance.parametres, "instrument").value_or(0.0f));
         if (menu >= 1.0 && menu <= 12.0)
             return FAMILLE_INSTRUMENT[(int) menu - 1];
     }

@@ -73,9 +73,15 @@ void confirmer(std::vector<ChefMix::Ligne>& lignes, const chefmix::ReponseCompag
 
 bool ChefMix::reglerApplication(int numero, const juce::String& parametre, float valeur)
 {
+    Repertoire avant(instantaneAvant, false);
+    return reglerApplication(avant, numero, parametre, valeur);
+}
+
+bool ChefMix::reglerApplication(Repertoire& avant, int numero, const juce::String& parametre, float valeur)
+{
     if (numero <= 0 || ! std::isfinite(valeur))
         return false;
-    if (! tient(instantaneAvant, numero, parametre))
+    if (! avant.tient(numero, parametre))
     {
         noterNonSauvee(numero, parametre);
         return false;
@@ -112,17 +118,20 @@ void ChefMix::ecouterApres()
     // What the listening presets changed comes back to its value from before
     // the listening, not to the preset: `originaux` is saved first.
     instantaneAvant = originaux;
+    // Thousands of values are saved and then checked: one index for the pass.
+    Repertoire avant(instantaneAvant, true);
+    const auto idsNuvorel = chefmix::ids::liste(chefmix::ids::NUVOREL);
     for (const auto& entree : associations)
-        sauver(instantaneAvant, entree.second, chefmix::ids::liste(chefmix::ids::NUVOREL));
-    sauver(instantaneAvant, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
-    sauver(instantaneAvant, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK));
-    sauver(instantaneAvant, idNuvorelMaster, chefmix::ids::liste(chefmix::ids::NUVOREL_MASTER));
-    sauver(instantaneAvant, idSpanvel, chefmix::ids::liste(chefmix::ids::SPANVEL));
+        sauver(avant, entree.second, idsNuvorel);
+    sauver(avant, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
+    sauver(avant, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK));
+    sauver(avant, idNuvorelMaster, chefmix::ids::liste(chefmix::ids::NUVOREL_MASTER));
+    sauver(avant, idSpanvel, chefmix::ids::liste(chefmix::ids::SPANVEL));
     for (const auto& l : etatAffiche.lignes)
         if (l.idPlugin > 0)
-            sauver(instantaneAvant, l.idPlugin, idsDe(l.reglages));
+            sauver(avant, l.idPlugin, idsDe(l.reglages));
     for (const int numero : splinorsARegler)
-        sauver(instantaneAvant, numero, chefmix::ids::splinor());
+        sauver(avant, numero, chefmix::ids::splinor());
     envoisApplication.clear();
     oublierNonSauvees();
 
@@ -136,43 +145,43 @@ void ChefMix::ecouterApres()
         if (l.idNuvorel <= 0)
             continue;
         const int n = l.idNuvorel;
-        reglerApplication(n, "volume", (float) l.apres);
+        reglerApplication(avant, n, "volume", (float) l.apres);
         if (! l.eqPresent)
             continue;
-        reglerApplication(n, "coupeBas", l.eq.coupeBas > 20.5 ? (float) l.eq.coupeBas : 20.0f);
-        reglerApplication(n, "penteBas", 1.0f);
-        reglerApplication(n, "cloche1Freq", 300.0f);
-        reglerApplication(n, "cloche1Q", 1.2f);
-        reglerApplication(n, "cloche1Dyn", 0.0f);
-        reglerApplication(n, "cloche2Dyn", 0.0f);
-        reglerApplication(n, "cloche1Gain", (float) l.eq.boue);
-        reglerApplication(n, "cloche2Freq", 3500.0f);
-        reglerApplication(n, "cloche2Q", 1.0f);
-        reglerApplication(n, "cloche2Gain", (float) l.eq.presence);
-        reglerApplication(n, "aiguFreq", 10000.0f);
-        reglerApplication(n, "aiguGain", (float) l.eq.air);
+        reglerApplication(avant, n, "coupeBas", l.eq.coupeBas > 20.5 ? (float) l.eq.coupeBas : 20.0f);
+        reglerApplication(avant, n, "penteBas", 1.0f);
+        reglerApplication(avant, n, "cloche1Freq", 300.0f);
+        reglerApplication(avant, n, "cloche1Q", 1.2f);
+        reglerApplication(avant, n, "cloche1Dyn", 0.0f);
+        reglerApplication(avant, n, "cloche2Dyn", 0.0f);
+        reglerApplication(avant, n, "cloche1Gain", (float) l.eq.boue);
+        reglerApplication(avant, n, "cloche2Freq", 3500.0f);
+        reglerApplication(avant, n, "cloche2Q", 1.0f);
+        reglerApplication(avant, n, "cloche2Gain", (float) l.eq.presence);
+        reglerApplication(avant, n, "aiguFreq", 10000.0f);
+        reglerApplication(avant, n, "aiguGain", (float) l.eq.air);
     }
     for (const auto& l : lignes)
         if (l.idNuvorel > 0)
-            reglerApplication(l.idNuvorel, "pan", l.pan);
+            reglerApplication(avant, l.idNuvorel, "pan", l.pan);
     // The multiband rows are applied by the multiband round.
     for (const auto& l : lignes)
         if (l.idPlugin > 0 && l.plugin != cat::SPLINOR)
             for (const auto& [id, valeur] : l.reglages)
-                reglerApplication(l.idPlugin, id, valeur);
+                reglerApplication(avant, l.idPlugin, id, valeur);
     for (auto& l : lignes)
     {
         if (l.idNuvorel <= 0 || ! l.compresseur)
             continue;
         const int n = l.idNuvorel;
         l.compGain = 0.0f;
-        reglerApplication(n, "compRatio", l.compRatio);
-        reglerApplication(n, "compAttaque", l.compAttaque);
-        reglerApplication(n, "compRelache", l.compRelache);
-        reglerApplication(n, "compSeuil", l.compSeuil);
-        reglerApplication(n, "compGain", 0.0f);
-        reglerApplication(n, "compMix", 100.0f);
-        reglerApplication(n, "compActif", 1.0f);
+        reglerApplication(avant, n, "compRatio", l.compRatio);
+        reglerApplication(avant, n, "compAttaque", l.compAttaque);
+        reglerApplication(avant, n, "compRelache", l.compRelache);
+        reglerApplication(avant, n, "compSeuil", l.compSeuil);
+        reglerApplication(avant, n, "compGain", 0.0f);
+        reglerApplication(avant, n, "compMix", 100.0f);
+        reglerApplication(avant, n, "compActif", 1.0f);
     }
 
     juce::Array<juce::var> faders;

@@ -21,6 +21,7 @@
 //   18 Fini                   the user compares, keeps or cancels
 // A failure or a stop from any phase goes back to 0 through `echec` / `arreter`.
 
+#include "chefmix/EcrivainJournal.h"
 #include "chefmix/Interfaces.h"
 #include "chefmix/LectureCompagnon.h"
 #include "chefmix/LectureFreres.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -336,6 +338,9 @@ public:
     // ---- Matching sibling instances to tracks.
     std::map<int, int> associer(const juce::String& produit) const;
     tirvane::mixauto::Famille familleChoisie(const juce::String& nomPiste, tirvane::mixauto::Famille devine) const;
+    // The same on one copy of the registry, for a loop over the siblings.
+    tirvane::mixauto::Famille familleChoisie(const std::vector<tirvane::reseau::Instance>& registre,
+                                             const juce::String& nomPiste, tirvane::mixauto::Famille devine) const;
     juce::String nomComplet(int piste) const;
     // The same on one copy of the registry, for a loop over the tracks.
     juce::String nomComplet(const std::vector<tirvane::reseau::Instance>& registre, int piste) const;
@@ -374,8 +379,10 @@ public:
     // The journal object of one proposal, stored in journalJson.
     void construireJournal(const std::vector<tirvane::mixauto::Piste>& pistes,
                            const tirvane::mixauto::Proposition& proposition, const ReferencePubliee& reference);
-    // Writes journalJson to the journal file.
+    // Writes journalJson to the journal file, on the journal writer's thread.
     void ecrireJournal();
+    // Returns once the journal file holds what ecrireJournal gave. For tests.
+    void attendreJournalPourEssais() { ecrivainJournal.attendrePourEssais(); }
     // A track sibling's EQ as the proposal engine models it: a band counts
     // only where it sits at the engine's frequency, else it reads 0.
     tirvane::mixauto::EqPiste eqLue(int numero) const;
@@ -434,6 +441,38 @@ public:
     static bool tient(const std::vector<Valeur>& liste, int numero, const juce::String& parametre);
     static bool tient(const std::vector<Valeur>& liste, int numero);
 
+    // An undo list and what it holds, for one pass that saves and asks about
+    // thousands of values. Indexed, it answers from sets built on the first
+    // question, then catches up with what was appended since; so it lives no
+    // longer than that pass, during which the list only grows. Not indexed,
+    // it reads the list itself, for the passes that ask a few times.
+    class Repertoire
+    {
+    public:
+        Repertoire(std::vector<Valeur>& l, bool avecIndex) : liste(l), indexe(avecIndex) {}
+        bool tient(int numero, const juce::String& parametre);
+        bool tient(int numero);
+
+        std::vector<Valeur>& liste;
+
+    private:
+        void rattraper();
+
+        struct Hachage
+        {
+            std::size_t operator()(const std::pair<int, juce::String>& cle) const
+            {
+                return std::hash<int>()(cle.first) * 31u + (std::size_t) cle.second.hash();
+            }
+        };
+        const bool indexe;
+        std::unordered_set<std::pair<int, juce::String>, Hachage> cles;
+        std::unordered_set<int> numeros;
+        std::size_t vus = 0;
+    };
+    void sauver(Repertoire& repertoire, int numero, const juce::StringArray& ids) const;
+    bool reglerApplication(Repertoire& avant, int numero, const juce::String& parametre, float valeur);
+
     // ---- State of a run (message thread only).
     // The companion's tracks as read at the start of the pass; a track index
     // anywhere in the conductor is a position in this list.
@@ -465,6 +504,7 @@ public:
     std::set<int> avalDemandes;
     std::vector<tirvane::mixauto::Famille> famillesPistes;
     juce::var journalJson;
+    chefmix::EcrivainJournal ecrivainJournal;
     std::array<float, 5> gainsEqMaster {};
     int correctionsPistes = 0;
     int idSpanvel = 0;

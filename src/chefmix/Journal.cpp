@@ -4,7 +4,6 @@
 #include "reseau/Message.h"
 
 #include <cmath>
-#include <cstdio>
 
 // The journal of the last automatic mix: what was heard and proposed, as a
 // JSON file that nothing reads back. It is replaced whole at each proposal;
@@ -66,28 +65,6 @@ juce::File fichierJournal()
     if (juce::File::isAbsolutePath(chemin))
         return juce::File(chemin);
     return juce::File::getCurrentWorkingDirectory().getChildFile(chemin);
-}
-
-// Writes the whole text beside the target, then renames it over the target:
-// a reader never sees half a file, and a failed write leaves the old one.
-// Every failure only leaves things as they were: the journal must never
-// stop a mix, nor make the message thread wait on retries.
-void remplacer(const juce::File& cible, const juce::String& texte)
-{
-    if (cible == juce::File() || cible.isDirectory())
-        return;
-    cible.getParentDirectory().createDirectory();
-    // Deletes what is left of the temporary file on every way out.
-    const juce::TemporaryFile temporaire(cible, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream sortie(temporaire.getFile());
-        if (! sortie.openedOk() || ! sortie.writeText(texte, false, false, "\r\n"))
-            return;
-        sortie.flush();
-        if (sortie.getStatus().failed())
-            return;
-    }
-    std::rename(temporaire.getFile().getFullPathName().toRawUTF8(), cible.getFullPathName().toRawUTF8());
 }
 
 } // namespace
@@ -167,5 +144,7 @@ void ChefMix::ecrireJournal()
 {
     if (! journalJson.isObject())
         return;
-    remplacer(fichierJournal(), juce::JSON::toString(journalJson, false));
+    // The path is read here, where the environment and the working directory
+    // are the message thread's; the file is written by the writer's thread.
+    ecrivainJournal.ecrire(fichierJournal(), juce::JSON::toString(journalJson, false));
 }

@@ -120,7 +120,11 @@ std::optional<ReponseEcoute> lireEcoute(const juce::var& message)
     return lireReponseEcoute(ecouteChef);
 }
 
-std::optional<float> brutPublie(const juce::var& parametres, juce::StringRef parametre)
+namespace
+{
+// Calls `voir(id, descriptor)` for each descriptor that carries `brut`, in order.
+template <typename Voir>
+void pourChaqueBrut(const juce::var& parametres, Voir&& voir)
 {
     // Made once: a name turned into an identifier is looked up in the framework's pool.
     static const juce::Identifier id(cat::CLE_ID), brut(cat::CLE_BRUT);
@@ -131,10 +135,33 @@ std::optional<float> brutPublie(const juce::var& parametres, juce::StringRef par
             if (objet == nullptr || ! objet->hasProperty(brut))
                 continue;
             const auto& lu = objet->getProperty(id);
-            if (lu.isString() && lu.toString() == parametre)
-                return flottantLu(objet->getProperty(brut));
+            if (lu.isString() && voir(lu.toString(), objet->getProperty(brut)))
+                return;
         }
-    return std::nullopt;
+}
+} // namespace
+
+std::optional<float> brutPublie(const juce::var& parametres, juce::StringRef parametre)
+{
+    std::optional<float> trouve;
+    pourChaqueBrut(parametres, [&](const juce::String& id, const juce::var& brut) {
+        if (id != parametre)
+            return false;
+        trouve = flottantLu(brut);
+        return true;
+    });
+    return trouve;
+}
+
+std::map<juce::String, std::optional<float>> brutsPublies(const juce::var& parametres)
+{
+    std::map<juce::String, std::optional<float>> bruts;
+    pourChaqueBrut(parametres, [&](const juce::String& id, const juce::var& brut) {
+        if (bruts.count(id) == 0)
+            bruts.emplace(id, flottantLu(brut));
+        return false;
+    });
+    return bruts;
 }
 
 } // namespace chefmix

@@ -319,3 +319,23 @@ TEST_F(Appliquer, UnFrerePartiEmpecheDeDireQueToutEstRevenu)
                    "n'est plus branché."));
     EXPECT_EQ(banc.reseau.perdus, 0);
 }
+
+// The index of a pass answers as the list does, after every value appended
+// since its last answer, and reads again a list made shorter.
+TEST(Repertoire, RepondCommeLaListeApresChaqueAjout)
+{
+    std::vector<ChefMix::Valeur> liste { { 3, "volume", 1.0f } };
+    ChefMix::Repertoire index(liste, true);
+    EXPECT_TRUE(index.tient(3, "volume"));
+    EXPECT_FALSE(index.tient(3, "pan"));
+    EXPECT_FALSE(index.tient(4));
+    liste.push_back({ 4, "pan", 0.0f });
+    liste.push_back({ 3, "pan", 0.0f });
+    EXPECT_TRUE(index.tient(4, "pan"));
+    EXPECT_TRUE(index.tient(3, "pan"));
+    EXPECT_TRUE(index.tient(4));
+    liste = { { 5, "volume", 0.0f } };
+    EXPECT_FALSE(index.tient(3, "volume"));
+    EXPECT_FALSE(index.tient(4));
+    EXPECT_TRUE(index.tient(5, "volume"));
+}

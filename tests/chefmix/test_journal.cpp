@@ -95,6 +95,7 @@ struct Journal : SessionEcoute
         ASSERT_TRUE(jusquAuRepos());
         ASSERT_EQ(etat().phase, Phase::PropositionPrete) << etat().texteEtat;
         ASSERT_FALSE(etat().echoue);
+        chef().attendreJournalPourEssais();
     }
 };
 
@@ -249,6 +250,7 @@ TEST(JournalMix, LeTourMultibandeAjouteSaPartEtUnRecalculLaRetire)
     splinor.add(tirvane::reseau::objet({ { "nom", "Stereo Out" }, { "resultat", tirvane::reseau::objet({ { "bandes", 4 } }) } }));
     journal.getDynamicObject()->setProperty("splinor", splinor);
     j.chef().ecrireJournal();
+    j.chef().attendreJournalPourEssais();
     auto lu = lire(fichier);
     auto attendues = CLES_JOURNAL;
     attendues.push_back("splinor");
@@ -261,6 +263,7 @@ TEST(JournalMix, LeTourMultibandeAjouteSaPartEtUnRecalculLaRetire)
     j.s.debrancher(*j.gate);
     j.s.pas();
     j.chef().calculer();
+    j.chef().attendreJournalPourEssais();
     lu = lire(fichier);
     EXPECT_EQ(cles(lu), CLES_JOURNAL);
     const auto& ecoute = lu["ecoutes"][0];
@@ -277,6 +280,7 @@ TEST(JournalMix, LeTourMultibandeAjouteSaPartEtUnRecalculLaRetire)
     j.s.avancerJusqua([&] { return j.chef().etatAffiche.phase == Phase::EcouteMixTelQuel; }, 10000.0);
     EXPECT_TRUE(j.chef().journalJson.isVoid());
     j.chef().ecrireJournal();
+    j.chef().attendreJournalPourEssais();
     EXPECT_EQ(octets(fichier), avant);
 }
 
