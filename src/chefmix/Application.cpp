@@ -120,6 +120,8 @@ void ChefMix::ecouterApres()
     instantaneAvant = originaux;
     // Thousands of values are saved and then checked: one index for the pass.
     Repertoire avant(instantaneAvant, true);
+    const auto freres = reseau.instances();
+    avant.freres = &freres;
     const auto idsNuvorel = chefmix::ids::liste(chefmix::ids::NUVOREL);
     for (const auto& entree : associations)
         sauver(avant, entree.second, idsNuvorel);

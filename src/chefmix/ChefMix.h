@@ -454,6 +454,9 @@ public:
         bool tient(int numero);
 
         std::vector<Valeur>& liste;
+        // The registry read once for the whole pass, by ascending number;
+        // none: each save asks the network for its sibling.
+        const std::vector<tirvane::reseau::Instance>* freres = nullptr;
 
     private:
         void rattraper();

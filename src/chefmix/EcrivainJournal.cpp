@@ -43,11 +43,11 @@ EcrivainJournal::~EcrivainJournal()
         fil.join();
 }
 
-void EcrivainJournal::ecrire(juce::File cible, juce::String texte)
+void EcrivainJournal::ecrire(juce::File cible, juce::var journal)
 {
     {
         const std::lock_guard<std::mutex> garde(verrou);
-        suivante.emplace(std::move(cible), std::move(texte));
+        suivante.emplace(std::move(cible), std::move(journal));
         if (! fil.joinable())
             fil = std::thread([this] { boucle(); });
     }
@@ -68,11 +68,13 @@ void EcrivainJournal::boucle()
         signal.wait(garde, [this] { return suivante || fin; });
         if (! suivante)
             return;
-        const auto [cible, texte] = std::move(*suivante);
+        auto [cible, journal] = std::move(*suivante);
         suivante.reset();
         enCours = true;
         garde.unlock();
-        remplacer(cible, texte);
+        // The copy dies at the end of this turn, on this thread, which alone
+        // ever held it.
+        remplacer(cible, juce::JSON::toString(journal, false));
         garde.lock();
         enCours = false;
         signal.notify_all();

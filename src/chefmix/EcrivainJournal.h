@@ -12,8 +12,10 @@ namespace chefmix
 {
 
 // Writes the journal off the message thread: the file system may take tens
-// of milliseconds, and the message thread is the host's. It takes finished
-// text it then owns alone, writes one file at a time on its own thread,
+// of milliseconds, and the message thread is the host's; so may turning a
+// large journal into text. It takes a journal object that it then owns alone
+// (a deep copy nobody else holds: objects and arrays are not thread-safe,
+// strings are), turns it into text and writes one file at a time on its own thread,
 // started at the first write, and keeps only the newest of the writes not
 // begun yet: each one replaces the whole file. A failed write leaves the file
 // as it was and is not reported. Destruction waits for what was given.
@@ -25,7 +27,7 @@ public:
     EcrivainJournal(const EcrivainJournal&) = delete;
     EcrivainJournal& operator=(const EcrivainJournal&) = delete;
 
-    void ecrire(juce::File cible, juce::String texte);
+    void ecrire(juce::File cible, juce::var journal);
     // Returns once every write given so far is done. For tests, which read
     // the file right after.
     void attendrePourEssais();
@@ -35,7 +37,7 @@ private:
 
     std::mutex verrou;
     std::condition_variable signal;
-    std::optional<std::pair<juce::File, juce::String>> suivante;
+    std::optional<std::pair<juce::File, juce::var>> suivante;
     bool enCours = false;
     bool fin = false;
     std::thread fil;

@@ -145,6 +145,7 @@ void ChefMix::ecrireJournal()
     if (! journalJson.isObject())
         return;
     // The path is read here, where the environment and the working directory
-    // are the message thread's; the file is written by the writer's thread.
-    ecrivainJournal.ecrire(fichierJournal(), juce::JSON::toString(journalJson, false));
+    // are the message thread's. The writer's thread gets a deep copy of its
+    // own, turns it into text and writes the file; journalJson stays ours.
+    ecrivainJournal.ecrire(fichierJournal(), journalJson.clone());
 }

@@ -1,5 +1,6 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/LectureFreres.h"
+#include "chefmix/Proposition.h"
 
 // Saving a sibling's values before the conductor changes them. Every undo
 // list of a run is filled here, so the rule is the same everywhere: the
@@ -66,7 +67,12 @@ void ChefMix::sauver(Repertoire& repertoire, int numero, const juce::StringArray
     // One pass over the list for a sibling it does not hold yet, not one per
     // id, and one reading of its registry entry.
     bool dejaTenu = repertoire.tient(numero);
-    const auto instance = reseau.instance(numero);
+    std::optional<tirvane::reseau::Instance> copie;
+    const tirvane::reseau::Instance* instance = nullptr;
+    if (repertoire.freres != nullptr)
+        instance = chefmix::instanceDe(*repertoire.freres, numero);
+    else if ((copie = reseau.instance(numero)))
+        instance = &*copie;
     const auto publies = instance ? chefmix::brutsPublies(instance->parametres) : std::map<juce::String, std::optional<float>> {};
     for (const auto& id : ids)
     {

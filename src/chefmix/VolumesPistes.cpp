@@ -55,19 +55,20 @@ std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& inst
     return m;
 }
 
-ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison)
+ChefMix::Ligne* deplacerVolume(ChefMix& chef, ChefMix::Repertoire& avant, int piste, int id, double ecart,
+                               const juce::String& raison)
 {
-    if (! ChefMix::tient(chef.instantaneAvant, id, "volume"))
+    if (! avant.tient(id, "volume"))
     {
         // Counted among the values that could not be sent.
-        chef.reglerApplication(id, "volume", 0.0f);
+        chef.reglerApplication(avant, id, "volume", 0.0f);
         return nullptr;
     }
     auto& l = ligneDe(chef, piste, id, raison);
     const double nouveau = std::clamp(l.apres + ecart, VOLUME_MIN, VOLUME_MAX);
     l.gain += nouveau - l.apres;
     l.apres = nouveau;
-    chef.reglerApplication(id, "volume", (float) nouveau);
+    chef.reglerApplication(avant, id, "volume", (float) nouveau);
     return &l;
 }
 

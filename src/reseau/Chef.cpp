@@ -302,7 +302,10 @@ void Chef::recu(Client* client, const std::string& charge)
     const auto message = messageDepuisCharge(charge.data(), charge.size(), &tropGrand);
     auto& instance = registre[client];
     if (instance.numero == 0)
+    {
         instance.numero = prochainNumero++;
+        clientDuNumero[instance.numero] = client;
+    }
     classer(instance, message, horloge.maintenantMs());
     instance.refusesTropGrands += tropGrand ? 1 : 0;
     if (surChangement)
@@ -311,7 +314,11 @@ void Chef::recu(Client* client, const std::string& charge)
 
 void Chef::perdu(Client* client)
 {
-    registre.erase(client);
+    if (const auto entree = registre.find(client); entree != registre.end())
+    {
+        clientDuNumero.erase(entree->second.numero);
+        registre.erase(entree);
+    }
     if (surChangement)
         surChangement();
     parti(client);
@@ -363,21 +370,20 @@ std::vector<Chef::Instance> Chef::instances() const
 
 std::optional<Chef::Instance> Chef::instance(int numero) const
 {
-    for (const auto& [client, i] : registre)
-        if (i.numero == numero && i.plugin.isNotEmpty())
-            return i;
-    return std::nullopt;
+    const auto client = clientDuNumero.find(numero);
+    if (client == clientDuNumero.end())
+        return std::nullopt;
+    const auto& i = registre.at(client->second);
+    if (i.plugin.isEmpty())
+        return std::nullopt;
+    return i;
 }
 
 void Chef::envoyer(int numero, const juce::var& message)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    for (auto& [client, instance] : registre)
-        if (instance.numero == numero)
-        {
-            client->envoyer(trame(chargeDe(message)));
-            return;
-        }
+    if (const auto client = clientDuNumero.find(numero); client != clientDuNumero.end())
+        client->second->envoyer(trame(chargeDe(message)));
 }
 
 void Chef::reglerBrut(int numero, const juce::String& parametre, float valeur)

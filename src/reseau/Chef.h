@@ -110,6 +110,7 @@ private:
     std::shared_ptr<bool> vivant = std::make_shared<bool>(true);
     const std::weak_ptr<bool> jetonVivant = vivant; // read by the other threads
     std::map<Client*, Instance> registre;
+    std::map<int, Client*> clientDuNumero; // the same entries, by number
 
     Horloge& horloge;
     int ecoute = -1;

@@ -117,12 +117,11 @@ Reseau::Reseau(const tirvane::Horloge& h) : horloge(h) {}
 
 Reseau::Connexion* Reseau::parNumero(int numero)
 {
-    if (numero <= 0)
+    const auto id = connexionDuNumero.find(numero);
+    if (id == connexionDuNumero.end())
         return nullptr;
-    for (auto& [id, c] : connexions)
-        if (c.ouverte && c.instance.numero == numero)
-            return &c;
-    return nullptr;
+    auto& c = connexions.at(id->second);
+    return c.ouverte ? &c : nullptr;
 }
 
 const Reseau::Connexion* Reseau::parNumero(int numero) const
@@ -180,7 +179,10 @@ int Reseau::recevoir(int connexion, const juce::var& message)
         return 0;
     auto& instance = trouvee->second.instance;
     if (instance.numero == 0)
+    {
         instance.numero = prochainNumero++;
+        connexionDuNumero[instance.numero] = connexion;
+    }
     bool tropGrand = false;
     tirvane::reseau::classer(instance, parLeFil(message, &tropGrand), horloge.maintenantMs());
     instance.refusesTropGrands += tropGrand ? 1 : 0;

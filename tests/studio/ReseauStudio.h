@@ -81,6 +81,7 @@ private:
     int prochaineConnexion = 1;
     int prochainNumero = 1;
     std::map<int, Connexion> connexions; // by connection id
+    std::map<int, int> connexionDuNumero; // numbers are never reused
     std::vector<Envoi> journal;
     std::vector<Envoi> aLivrer;
 
