@@ -31,6 +31,8 @@ void ChefMix::Repertoire::rattraper()
         numeros.clear();
         vus = 0;
     }
+    if (vus == 0)
+        cles.reserve(liste.size() * 2);
     for (; vus < liste.size(); ++vus)
     {
         cles.insert({ liste[vus].numero, liste[vus].parametre });
