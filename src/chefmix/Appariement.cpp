@@ -124,21 +124,28 @@ std::map<int, int> ChefMix::associer(const juce::String& produit) const
 
 Famille ChefMix::familleChoisie(const juce::String& nomPiste, Famille devine) const
 {
-    return familleChoisie(reseau.instances(), nomPiste, devine);
+    return familleChoisie(menusDesPistes(reseau.instances()), nomPiste, devine);
 }
 
-Famille ChefMix::familleChoisie(const std::vector<tirvane::reseau::Instance>& registre, const juce::String& nomPiste,
-                                Famille devine) const
+std::map<juce::String, Famille> ChefMix::menusDesPistes(const std::vector<tirvane::reseau::Instance>& registre)
 {
+    // The first volume-and-EQ sibling of a track whose menu holds an instrument.
+    std::map<juce::String, Famille> menus;
     for (const auto& instance : registre)
     {
-        if (instance.plugin != cat::NUVOREL || instance.piste != nomPiste)
+        if (instance.plugin != cat::NUVOREL || menus.count(instance.piste) != 0)
             continue;
-        const double menu = std::round((double) chefmix::brutPublie(instance.parametres, "instrument").value_or(0.0f));
+        const double menu = std::round((double) chefmix::brutPublie(instance, "instrument").value_or(0.0f));
         if (menu >= 1.0 && menu <= 12.0)
-            return FAMILLE_INSTRUMENT[(int) menu - 1];
+            menus.emplace(instance.piste, FAMILLE_INSTRUMENT[(int) menu - 1]);
     }
-    return devine;
+    return menus;
+}
+
+Famille ChefMix::familleChoisie(const std::map<juce::String, Famille>& menus, const juce::String& nomPiste, Famille devine)
+{
+    const auto menu = menus.find(nomPiste);
+    return menu != menus.end() ? menu->second : devine;
 }
 
 juce::String ChefMix::nomComplet(int pisteIndex) const

@@ -73,7 +73,7 @@ void confirmer(std::vector<ChefMix::Ligne>& lignes, const chefmix::ReponseCompag
 
 bool ChefMix::reglerApplication(int numero, const juce::String& parametre, float valeur)
 {
-    Repertoire avant(instantaneAvant, false);
+    auto& avant = instantaneAvant.repertoire();
     return reglerApplication(avant, numero, parametre, valeur);
 }
 
@@ -118,11 +118,12 @@ void ChefMix::ecouterApres()
     // What the listening presets changed comes back to its value from before
     // the listening, not to the preset: `originaux` is saved first.
     instantaneAvant = originaux;
-    // Thousands of values are saved and then checked: one index for the pass.
-    Repertoire avant(instantaneAvant, true);
+    // Thousands of values are saved and then checked, here and in each round.
+    auto& avant = instantaneAvant.repertoire();
     const auto freres = reseau.instances();
     avant.freres = &freres;
     const auto idsNuvorel = chefmix::ids::liste(chefmix::ids::NUVOREL);
+    instantaneAvant.reserver(originaux.size() + (associations.size() + 8) * (std::size_t) idsNuvorel.size());
     for (const auto& entree : associations)
         sauver(avant, entree.second, idsNuvorel);
     sauver(avant, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
@@ -134,6 +135,8 @@ void ChefMix::ecouterApres()
             sauver(avant, l.idPlugin, idsDe(l.reglages));
     for (const int numero : splinorsARegler)
         sauver(avant, numero, chefmix::ids::splinor());
+    // The registry copy dies with this pass; the index stays for the rounds.
+    avant.freres = nullptr;
     envoisApplication.clear();
     oublierNonSauvees();
 

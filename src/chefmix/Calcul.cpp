@@ -38,7 +38,7 @@ const tirvane::reseau::Instance* instanceDe(const Registre& registre, int numero
 float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut)
 {
     const auto* instance = instanceDe(registre, numero);
-    return instance != nullptr ? brutPublie(instance->parametres, parametre).value_or(defaut) : defaut;
+    return instance != nullptr ? brutPublie(*instance, parametre).value_or(defaut) : defaut;
 }
 
 } // namespace chefmix
@@ -60,7 +60,9 @@ juce::String virgule(double x, int decimales)
 
 void ChefMix::calculer()
 {
-    std::vector<Piste> pistes = preparerPistes();
+    // The registry read once for the whole proposal.
+    const chefmix::Registre registre = reseau.instances();
+    std::vector<Piste> pistes = preparerPistes(registre);
     famillesProposees.clear();
     for (const Piste& p : pistes)
         famillesProposees.push_back(p.famille);
@@ -76,11 +78,12 @@ void ChefMix::calculer()
 
     etatAffiche.lignes.clear();
     etatAffiche.journal = notesEcoute;
-    lignesDesPistes(proposition, pistes);
-    placerEnStereo();
+    etatAffiche.lignes.reserve(pistes.size() + registre.size());
+    lignesDesPistes(registre, proposition, pistes);
+    placerEnStereo(registre);
     lignesDesPlugins();
     lignesSousLeTableau(proposition);
-    construireJournal(pistes, proposition, reference);
+    construireJournal(registre, pistes, proposition, reference);
     ecrireJournal();
 
     etatAffiche.volumeAvant = proposition.volumeAvant;

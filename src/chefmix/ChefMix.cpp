@@ -25,7 +25,7 @@ void ChefMix::signaler()
 float ChefMix::brut(int numero, const juce::String& parametre, float defaut) const
 {
     const auto instance = reseau.instance(numero);
-    return instance ? chefmix::brutPublie(instance->parametres, parametre).value_or(defaut) : defaut;
+    return instance ? chefmix::brutPublie(*instance, parametre).value_or(defaut) : defaut;
 }
 
 void ChefMix::envoyerValeurs(const std::vector<Valeur>& valeurs)

@@ -36,7 +36,7 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -338,9 +338,11 @@ public:
     // ---- Matching sibling instances to tracks.
     std::map<int, int> associer(const juce::String& produit) const;
     tirvane::mixauto::Famille familleChoisie(const juce::String& nomPiste, tirvane::mixauto::Famille devine) const;
-    // The same on one copy of the registry, for a loop over the siblings.
-    tirvane::mixauto::Famille familleChoisie(const std::vector<tirvane::reseau::Instance>& registre,
-                                             const juce::String& nomPiste, tirvane::mixauto::Famille devine) const;
+    // The instrument chosen in the menu of each track's volume-and-EQ
+    // sibling, read once from the registry, for a loop over the siblings.
+    static std::map<juce::String, tirvane::mixauto::Famille> menusDesPistes(const std::vector<tirvane::reseau::Instance>& registre);
+    static tirvane::mixauto::Famille familleChoisie(const std::map<juce::String, tirvane::mixauto::Famille>& menus,
+                                                    const juce::String& nomPiste, tirvane::mixauto::Famille devine);
     juce::String nomComplet(int piste) const;
     // The same on one copy of the registry, for a loop over the tracks.
     juce::String nomComplet(const std::vector<tirvane::reseau::Instance>& registre, int piste) const;
@@ -376,11 +378,16 @@ public:
     void calculer();
     // Rows of the tuning, denoiser and gate siblings, and their notes.
     void proposerPluginsPistes();
-    // The journal object of one proposal, stored in journalJson.
-    void construireJournal(const std::vector<tirvane::mixauto::Piste>& pistes,
+    // The journal of one proposal, stored in `journalProposition`.
+    void construireJournal(const std::vector<tirvane::reseau::Instance>& registre, const std::vector<tirvane::mixauto::Piste>& pistes,
                            const tirvane::mixauto::Proposition& proposition, const ReferencePubliee& reference);
-    // Writes journalJson to the journal file, on the journal writer's thread.
+    // Writes `journalProposition` to the journal file, on the journal writer's thread.
     void ecrireJournal();
+    // The JSON object of the last proposal's journal; void when there is none.
+    juce::var journalJson() const
+    {
+        return journalProposition != nullptr ? chefmix::journalEnJson(*journalProposition) : juce::var();
+    }
     // Returns once the journal file holds what ecrireJournal gave. For tests.
     void attendreJournalPourEssais() { ecrivainJournal.attendrePourEssais(); }
     // A track sibling's EQ as the proposal engine models it: a band counts
@@ -389,12 +396,14 @@ public:
     // The tracks as the engine takes them, one per companion track; sets
     // famillesPistes and the stacks line of notesEcoute.
     std::vector<tirvane::mixauto::Piste> preparerPistes();
+    // The same on the registry read once for the whole proposal.
+    std::vector<tirvane::mixauto::Piste> preparerPistes(const std::vector<tirvane::reseau::Instance>& registre);
 
 private:
     void noterPiles(const std::vector<juce::String>& piles);
-    void lignesDesPistes(const tirvane::mixauto::Proposition& proposition,
+    void lignesDesPistes(const std::vector<tirvane::reseau::Instance>& registre, const tirvane::mixauto::Proposition& proposition,
                          const std::vector<tirvane::mixauto::Piste>& pistes);
-    void placerEnStereo();
+    void placerEnStereo(const std::vector<tirvane::reseau::Instance>& registre);
     void lignesDesPlugins();
     void lignesSousLeTableau(const tirvane::mixauto::Proposition& proposition);
     juce::String resume(const tirvane::mixauto::Proposition& proposition, tirvane::mixauto::Style styleMix) const;
@@ -441,17 +450,20 @@ public:
     static bool tient(const std::vector<Valeur>& liste, int numero, const juce::String& parametre);
     static bool tient(const std::vector<Valeur>& liste, int numero);
 
-    // An undo list and what it holds, for one pass that saves and asks about
+    // An undo list and what it holds, for passes that save and ask about
     // thousands of values. Indexed, it answers from sets built on the first
-    // question, then catches up with what was appended since; so it lives no
-    // longer than that pass, during which the list only grows. Not indexed,
-    // it reads the list itself, for the passes that ask a few times.
+    // question, then catches up with what was appended since; so while it
+    // lives the list only grows (a pass, or the life of a ListeSauvee's
+    // list, which drops it on any other change). Not indexed, it reads the
+    // list itself, for the passes that ask a few times.
     class Repertoire
     {
     public:
         Repertoire(std::vector<Valeur>& l, bool avecIndex) : liste(l), indexe(avecIndex) {}
         bool tient(int numero, const juce::String& parametre);
         bool tient(int numero);
+        // The key's first position in the list; none when it holds none.
+        std::optional<std::size_t> position(int numero, const juce::String& parametre);
 
         std::vector<Valeur>& liste;
         // The registry read once for the whole pass, by ascending number;
@@ -461,20 +473,63 @@ public:
     private:
         void rattraper();
 
-        struct Hachage
-        {
-            std::size_t operator()(const std::pair<int, juce::String>& cle) const
-            {
-                return std::hash<int>()(cle.first) * 31u + (std::size_t) cle.second.hash();
-            }
-        };
         const bool indexe;
-        std::unordered_set<std::pair<int, juce::String>, Hachage> cles;
-        std::unordered_set<int> numeros;
+        // Each sibling's values as {hash of the id, position}, in list
+        // order: a sibling has a few dozen, and a table with a node per
+        // value would spend its time allocating; the hash spares comparing
+        // the texts of ids that differ.
+        std::unordered_map<int, std::vector<std::pair<std::size_t, std::size_t>>> parNumero;
         std::size_t vus = 0;
     };
     void sauver(Repertoire& repertoire, int numero, const juce::StringArray& ids) const;
     bool reglerApplication(Repertoire& avant, int numero, const juce::String& parametre, float valeur);
+
+    // The before-snapshot of an application, with its index kept from one
+    // round step to the next: the rounds ask it about thousands of values at
+    // each step. Appending through `repertoire()` keeps the index; replacing
+    // or clearing the list drops it.
+    class ListeSauvee
+    {
+    public:
+        ListeSauvee() = default;
+        ListeSauvee(const ListeSauvee& autre) : valeurs(autre.valeurs) {}
+        ListeSauvee& operator=(const ListeSauvee& autre) { return *this = autre.valeurs; }
+        ListeSauvee& operator=(std::vector<Valeur> v)
+        {
+            index.reset();
+            valeurs = std::move(v);
+            return *this;
+        }
+        operator const std::vector<Valeur>&() const { return valeurs; }
+        const std::vector<Valeur>& liste() const { return valeurs; }
+        bool empty() const { return valeurs.empty(); }
+        std::size_t size() const { return valeurs.size(); }
+        const Valeur& operator[](std::size_t i) const { return valeurs[i]; }
+        std::vector<Valeur>::const_iterator begin() const { return valeurs.begin(); }
+        std::vector<Valeur>::const_iterator end() const { return valeurs.end(); }
+        void clear()
+        {
+            index.reset();
+            valeurs.clear();
+        }
+        void reserver(std::size_t n) { valeurs.reserve(n); }
+        Repertoire& repertoire()
+        {
+            if (index == nullptr)
+                index = std::make_unique<Repertoire>(valeurs, true);
+            return *index;
+        }
+        bool tient(int numero, const juce::String& parametre) { return repertoire().tient(numero, parametre); }
+
+    private:
+        std::vector<Valeur> valeurs;
+        std::unique_ptr<Repertoire> index;
+    };
+    void sauver(ListeSauvee& liste, int numero, const juce::StringArray& ids) const { sauver(liste.repertoire(), numero, ids); }
+    void sauver(ListeSauvee& liste, int numero, std::initializer_list<const char*> ids) const
+    {
+        sauver(liste.repertoire(), numero, juce::StringArray(ids.begin(), (int) ids.size()));
+    }
 
     // ---- State of a run (message thread only).
     // The companion's tracks as read at the start of the pass; a track index
@@ -506,13 +561,15 @@ public:
     std::map<int, int> enAttente;
     std::set<int> avalDemandes;
     std::vector<tirvane::mixauto::Famille> famillesPistes;
-    juce::var journalJson;
+    // The last proposal's journal; a change replaces it with a changed copy,
+    // as the writer may still be reading the one it was given.
+    std::shared_ptr<const chefmix::DonneesJournal> journalProposition;
     chefmix::EcrivainJournal ecrivainJournal;
     std::array<float, 5> gainsEqMaster {};
     int correctionsPistes = 0;
     int idSpanvel = 0;
     std::array<float, 4> elargirSpanvel {}, monoSpanvel {};
-    std::vector<Valeur> instantaneAvant;
+    ListeSauvee instantaneAvant;
     std::vector<Valeur> instantaneApres;
     std::vector<Valeur> masterSauve;
     float seuilColle = -10.0f;

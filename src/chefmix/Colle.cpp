@@ -40,7 +40,7 @@ void ChefMix::demarrerColle()
     const int n = idGlorvin;
     // The round moves nothing but the threshold: one that could not be put
     // back is not moved, and the round says so at once.
-    if (! tient(instantaneAvant, n, "threshold"))
+    if (! instantaneAvant.tient(n, "threshold"))
     {
         noterNonSauvee(n, "threshold");
         etatAffiche.journal.add(juce::String::fromUTF8("Glorvin ne publie pas son Threshold : je ne pourrais pas le remettre, "

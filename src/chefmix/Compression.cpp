@@ -189,8 +189,8 @@ void ChefMix::demarrerCompression()
     suiviComps.clear();
     const auto& lignes = etatAffiche.lignes;
     for (std::size_t i = 0; i < lignes.size(); ++i)
-        if (lignes[i].idNuvorel > 0 && lignes[i].compresseur && tient(instantaneAvant, lignes[i].idNuvorel, "compSeuil")
-            && tient(instantaneAvant, lignes[i].idNuvorel, "compGain"))
+        if (lignes[i].idNuvorel > 0 && lignes[i].compresseur && instantaneAvant.tient(lignes[i].idNuvorel, "compSeuil")
+            && instantaneAvant.tient(lignes[i].idNuvorel, "compGain"))
         {
             SuiviComp s;
             s.ligne = i;
@@ -205,7 +205,7 @@ void ChefMix::demarrerCompression()
         for (const int n : numeros)
         {
             const bool sauve = std::all_of(preset.reglages.begin(), preset.reglages.end(),
-                                           [&](const auto& r) { return tient(instantaneAvant, n, r.first); });
+                                           [&](const auto& r) { return instantaneAvant.tient(n, r.first); });
             if (n <= 0 || ! sauve)
                 continue;
             SuiviLumbrel s;

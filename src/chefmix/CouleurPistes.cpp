@@ -114,7 +114,7 @@ bool bandeSauvee(ChefMix& chef, int numero, const BandeEq& b)
 {
     bool sauvee = true;
     for (const char* id : { b.frequence, b.q, b.gain })
-        if (id != nullptr && ! ChefMix::tient(chef.instantaneAvant, numero, id))
+        if (id != nullptr && ! chef.instantaneAvant.tient(numero, id))
         {
             chef.noterNonSauvee(numero, id);
             sauvee = false;

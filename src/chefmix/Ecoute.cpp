@@ -132,7 +132,7 @@ void ChefMix::demarrerEcoute()
     instantaneApres.clear();
     envoisApplication.clear();
     masterSauve.clear();
-    journalJson = juce::var();
+    journalProposition.reset();
     fadersBouges = false;
     mixOrigine = std::numeric_limits<double>::quiet_NaN();
     hote.annulerGainSortie();

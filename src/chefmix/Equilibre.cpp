@@ -167,7 +167,7 @@ void ChefMix::pasEquilibre(double maintenant)
     }
 
     bool bouge = false;
-    Repertoire avant(instantaneAvant, true);
+    auto& avant = instantaneAvant.repertoire();
     for (auto& s : suiviEquilibres)
     {
         const double c = correction[(std::size_t) s.classe];

@@ -9,27 +9,31 @@
 // recorded, so "Après" after "Avant" puts back exactly what was heard and
 // never a setting of the user's that the proposal only read.
 
-namespace
-{
-void noter(std::vector<ChefMix::Valeur>& liste, const ChefMix::Valeur& v)
-{
-    for (auto& deja : liste)
-        if (deja.numero == v.numero && deja.parametre == v.parametre)
-        {
-            deja.valeur = v.valeur;
-            return;
-        }
-    liste.push_back(v);
-}
-} // namespace
-
 void ChefMix::finirApplication()
 {
+    // Found through the before-snapshot's own index, kept since the
+    // application began; a value it does not hold is appended, the later
+    // one winning there too.
     instantaneApres = instantaneAvant;
+    auto& avant = instantaneAvant.repertoire();
+    const auto noter = [&](const Valeur& v) {
+        if (const auto i = avant.position(v.numero, v.parametre))
+        {
+            instantaneApres[*i].valeur = v.valeur;
+            return;
+        }
+        for (auto i = instantaneAvant.size(); i < instantaneApres.size(); ++i)
+            if (instantaneApres[i].numero == v.numero && instantaneApres[i].parametre == v.parametre)
+            {
+                instantaneApres[i].valeur = v.valeur;
+                return;
+            }
+        instantaneApres.push_back(v);
+    };
     for (const auto& v : appliques)
-        noter(instantaneApres, v);
+        noter(v);
     for (const auto& v : envoisApplication)
-        noter(instantaneApres, v);
+        noter(v);
 
     hote.annulerGainSortie();
     hote.remettreAZero();

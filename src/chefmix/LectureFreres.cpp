@@ -73,15 +73,20 @@ std::optional<MesuresFrere> lireMesures(const juce::var& message)
 {
     if (! message.isObject() || tirvane::reseau::typeDe(message) != cat::MESURES)
         return std::nullopt;
-    const auto lire = [&message](const char* cle) { return nombreLu(message.getProperty(cle, {})); };
+    // Named once: every sibling's measurements are read at each tick, and
+    // naming a key from text takes the framework's pool lock.
+    static const juce::Identifier lufs(cat::CLE_LUFS), secondes(cat::CLE_SECONDES), crete(cat::CLE_CRETE),
+        entree(cat::CLE_ENTREE), reduction(cat::CLE_REDUCTION), reductionCrete(cat::CLE_REDUCTION_CRETE),
+        bandes(cat::CLE_BANDES);
+    const auto lire = [&message](const juce::Identifier& cle) { return nombreLu(message.getProperty(cle, {})); };
     MesuresFrere m;
-    m.lufs = lire(cat::CLE_LUFS);
-    m.secondes = lire(cat::CLE_SECONDES);
-    m.crete = lire(cat::CLE_CRETE);
-    m.entree = lire(cat::CLE_ENTREE);
-    m.reduction = lire(cat::CLE_REDUCTION);
-    m.reductionCrete = lire(cat::CLE_REDUCTION_CRETE);
-    m.bandes = nombres<6>(message.getProperty(cat::CLE_BANDES, {}));
+    m.lufs = lire(lufs);
+    m.secondes = lire(secondes);
+    m.crete = lire(crete);
+    m.entree = lire(entree);
+    m.reduction = lire(reduction);
+    m.reductionCrete = lire(reductionCrete);
+    m.bandes = nombres<6>(message.getProperty(bandes, {}));
     return m;
 }
 
@@ -120,48 +125,18 @@ std::optional<ReponseEcoute> lireEcoute(const juce::var& message)
     return lireReponseEcoute(ecouteChef);
 }
 
-namespace
-{
-// Calls `voir(id, descriptor)` for each descriptor that carries `brut`, in order.
-template <typename Voir>
-void pourChaqueBrut(const juce::var& parametres, Voir&& voir)
-{
-    // Made once: a name turned into an identifier is looked up in the framework's pool.
-    static const juce::Identifier id(cat::CLE_ID), brut(cat::CLE_BRUT);
-    if (const auto* liste = parametres.getArray())
-        for (const auto& descripteur : *liste)
-        {
-            const auto* objet = descripteur.getDynamicObject();
-            if (objet == nullptr || ! objet->hasProperty(brut))
-                continue;
-            const auto& lu = objet->getProperty(id);
-            if (lu.isString() && voir(lu.toString(), objet->getProperty(brut)))
-                return;
-        }
-}
-} // namespace
-
 std::optional<float> brutPublie(const juce::var& parametres, juce::StringRef parametre)
 {
-    std::optional<float> trouve;
-    pourChaqueBrut(parametres, [&](const juce::String& id, const juce::var& brut) {
-        if (id != parametre)
-            return false;
-        trouve = flottantLu(brut);
-        return true;
-    });
-    return trouve;
+    const auto* brut = tirvane::reseau::indexerBruts(parametres)->trouver(parametre);
+    return brut != nullptr ? flottantLu(*brut) : std::nullopt;
 }
 
-std::map<juce::String, std::optional<float>> brutsPublies(const juce::var& parametres)
+std::optional<float> brutPublie(const tirvane::reseau::Instance& instance, juce::StringRef parametre)
 {
-    std::map<juce::String, std::optional<float>> bruts;
-    pourChaqueBrut(parametres, [&](const juce::String& id, const juce::var& brut) {
-        if (bruts.count(id) == 0)
-            bruts.emplace(id, flottantLu(brut));
-        return false;
-    });
-    return bruts;
+    if (instance.bruts == nullptr || ! instance.bruts->indexe(instance.parametres))
+        return brutPublie(instance.parametres, parametre);
+    const auto* brut = instance.bruts->trouver(parametre);
+    return brut != nullptr ? flottantLu(*brut) : std::nullopt;
 }
 
 } // namespace chefmix

@@ -15,7 +15,6 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,9 +66,7 @@ bool repondA(const ReponseEcoute& reponse, int n);
 // descriptor with that id that carries `brut`; none when there is none or
 // its value is not a finite float.
 std::optional<float> brutPublie(const juce::var& parametres, juce::StringRef parametre);
-// The same for every parameter of the list at once, read in one pass: what
-// `brutPublie` answers for an id is what this holds for it, and an id absent
-// here reads none.
-std::map<juce::String, std::optional<float>> brutsPublies(const juce::var& parametres);
+// The same for an instance's list, through the index made when it was filed.
+std::optional<float> brutPublie(const tirvane::reseau::Instance& instance, juce::StringRef parametre);
 
 } // namespace chefmix

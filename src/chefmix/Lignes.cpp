@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <vector>
 
 // The proposal's track rows and the stereo placement of the tracks that
 // carry a volume-and-EQ sibling.
@@ -87,14 +91,16 @@ std::vector<Pan> pansProposes(const std::vector<Candidat>& candidats)
 juce::String suffixePan(float pan)
 {
     const double arrondi = std::nearbyint((double) pan);
-    return utf8(" · pan ") + (arrondi < 0.0 ? "L" : "R") + juce::String((long long) std::fabs(arrondi));
+    // Written in one go: a proposal writes one per track.
+    char texte[48];
+    std::snprintf(texte, sizeof texte, " \xc2\xb7 pan %c%lld", arrondi < 0.0 ? 'L' : 'R', (long long) std::fabs(arrondi));
+    return utf8(texte);
 }
 
 } // namespace chefmix
 
-void ChefMix::lignesDesPistes(const Proposition& proposition, const std::vector<Piste>& pistes)
+void ChefMix::lignesDesPistes(const chefmix::Registre& registre, const Proposition& proposition, const std::vector<Piste>& pistes)
 {
-    const chefmix::Registre registre = reseau.instances();
     for (const Reglage& r : proposition.reglagesPistes)
     {
         const auto& entree = chefmix::pisteDe(pistesCompagnon, r.piste);
@@ -138,9 +144,8 @@ void ChefMix::lignesDesPistes(const Proposition& proposition, const std::vector<
     }
 }
 
-void ChefMix::placerEnStereo()
+void ChefMix::placerEnStereo(const chefmix::Registre& registre)
 {
-    const chefmix::Registre registre = reseau.instances();
     std::vector<chefmix::Candidat> candidats;
     for (const auto& [piste, numero] : associations)
     {
@@ -160,27 +165,38 @@ void ChefMix::placerEnStereo()
         candidats.push_back(c);
     }
 
+    // The last row of each sibling; new rows go after the track rows, before
+    // the plug-in rows, in the order of the pans, all at once.
     auto& lignes = etatAffiche.lignes;
+    std::map<int, std::size_t> derniere;
+    for (std::size_t i = 0; i < lignes.size(); ++i)
+        derniere[lignes[i].idNuvorel] = i;
+    std::vector<Ligne> nouvelles;
+    std::map<int, std::size_t> derniereNouvelle;
     for (const chefmix::Pan& pan : chefmix::pansProposes(candidats))
     {
         const int numero = associations.at(pan.piste);
-        auto ligne = std::find_if(lignes.rbegin(), lignes.rend(), [numero](const Ligne& l) { return l.idNuvorel == numero; });
-        Ligne* cible = ligne != lignes.rend() ? &*ligne : nullptr;
-        if (cible == nullptr)
+        Ligne* cible = nullptr;
+        if (const auto n = derniereNouvelle.find(numero); n != derniereNouvelle.end())
+            cible = &nouvelles[n->second];
+        else if (const auto l = derniere.find(numero); l != derniere.end())
+            cible = &lignes[l->second];
+        else
         {
             const auto& entree = chefmix::pisteDe(pistesCompagnon, pan.piste);
-            Ligne nouvelle;
+            Ligne& nouvelle = nouvelles.emplace_back();
             nouvelle.piste = entree.piste;
             nouvelle.nom = entree.nom;
             nouvelle.plugin = cat::NUVOREL;
             nouvelle.idNuvorel = numero;
             nouvelle.avant = nouvelle.apres = chefmix::valeurLue(registre, numero, "volume", 0.0f);
             nouvelle.raison = chefmix::utf8(RAISON_PLACEMENT);
-            // After the track rows, before the plug-in rows.
-            const auto avant = std::find_if(lignes.begin(), lignes.end(), [](const Ligne& l) { return l.piste < 0; });
-            cible = &*lignes.insert(avant, std::move(nouvelle));
+            derniereNouvelle[numero] = nouvelles.size() - 1;
+            cible = &nouvelle;
         }
         cible->pan = pan.pan;
         cible->raison += chefmix::suffixePan(pan.pan);
     }
+    const auto avant = std::find_if(lignes.begin(), lignes.end(), [](const Ligne& l) { return l.piste < 0; });
+    lignes.insert(avant, std::make_move_iterator(nouvelles.begin()), std::make_move_iterator(nouvelles.end()));
 }

@@ -95,13 +95,11 @@ void ChefMix::pasMultibande(double)
         etatAffiche.nbSplinor += 1;
         etatAffiche.journal.add("Splinor (" + ligne->nom + ") : " + resume + ".");
 
-        if (auto* objetJournal = journalJson.getDynamicObject())
+        if (journalProposition != nullptr)
         {
-            juce::Array<juce::var> splinors;
-            if (const auto* deja = objetJournal->getProperty("splinor").getArray())
-                splinors = *deja;
-            splinors.add(objet({ { cat::CLE_NOM, ligne->nom }, { cat::CLE_RESULTAT, reponse.telle.getProperty(cat::CLE_RESULTAT, {}) } }));
-            objetJournal->setProperty("splinor", splinors);
+            auto suite = std::make_shared<chefmix::DonneesJournal>(*journalProposition);
+            suite->splinor.push_back({ ligne->nom, reponse.telle.getProperty(cat::CLE_RESULTAT, {}) });
+            journalProposition = std::move(suite);
         }
     }
     ecrireJournal();

@@ -147,7 +147,7 @@ void ChefMix::pasNiveau(double maintenant)
 
     const juce::String raison = chefmix::utf8("le niveau d'ensemble (le kick à ") + virgule(creteKick, 0) + " dB)";
     bool bouge = false;
-    Repertoire avant(instantaneAvant, true);
+    auto& avant = instantaneAvant.repertoire();
     for (auto& s : suiviNiveaux)
     {
         const auto extra = ramener.find(s.id);

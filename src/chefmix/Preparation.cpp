@@ -81,8 +81,13 @@ EqPiste ChefMix::eqLue(int numero) const
 
 std::vector<Piste> ChefMix::preparerPistes()
 {
-    const chefmix::Registre registre = reseau.instances();
+    return preparerPistes(reseau.instances());
+}
+
+std::vector<Piste> ChefMix::preparerPistes(const chefmix::Registre& registre)
+{
     std::vector<Piste> pistes;
+    pistes.reserve(pistesCompagnon.size());
     for (int i = 0; i < (int) pistesCompagnon.size(); ++i)
     {
         const auto& entree = pistesCompagnon[(std::size_t) i];

@@ -81,6 +81,7 @@ void ChefMix::reglerResquin()
 {
     appliques.clear();
     const auto liste = reseau.instances();
+    const auto menus = menusDesPistes(liste);
 
     for (const auto& [piste, numero] : resquinParPiste)
     {
@@ -90,7 +91,7 @@ void ChefMix::reglerResquin()
         auto nom = nomComplet(liste, piste);
         if (nom.isEmpty())
             nom = chefmix::pisteDe(pistesCompagnon, piste).nom;
-        const auto famille = familleChoisie(liste, pisteSignalee(liste, numero), tirvane::mixauto::familleDuNom(nom.toStdString()));
+        const auto famille = familleChoisie(menus, pisteSignalee(liste, numero), tirvane::mixauto::familleDuNom(nom.toStdString()));
         for (const auto& [id, valeur] : roleResquin(famille).reglages)
             reglerSauve(numero, id, valeur);
     }
@@ -106,8 +107,9 @@ void ChefMix::reglerRoles()
     lumbrelsVoix.clear();
     sibraksVoix.clear();
     const auto liste = reseau.instances();
-    const auto familleDe = [this, &liste](const juce::String& piste) {
-        return familleChoisie(liste, piste, tirvane::mixauto::familleDuNom(piste.toStdString()));
+    const auto menus = menusDesPistes(liste);
+    const auto familleDe = [&menus](const juce::String& piste) {
+        return familleChoisie(menus, piste, tirvane::mixauto::familleDuNom(piste.toStdString()));
     };
     const auto surUnePiste = [](const tirvane::reseau::Instance& instance) {
         return instance.role == catalogue::ROLE_PLUGIN && instance.piste.isNotEmpty() && !estLeMaster(instance.piste)

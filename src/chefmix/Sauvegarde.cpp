@@ -2,6 +2,8 @@
 #include "chefmix/LectureFreres.h"
 #include "chefmix/Proposition.h"
 
+#include <algorithm>
+
 // Saving a sibling's values before the conductor changes them. Every undo
 // list of a run is filled here, so the rule is the same everywhere: the
 // first save of a value wins (a later save would record a value the
@@ -27,25 +29,16 @@ void ChefMix::Repertoire::rattraper()
 {
     if (liste.size() < vus)
     {
-        cles.clear();
-        numeros.clear();
+        parNumero.clear();
         vus = 0;
     }
-    if (vus == 0)
-        cles.reserve(liste.size() * 2);
     for (; vus < liste.size(); ++vus)
-    {
-        cles.insert({ liste[vus].numero, liste[vus].parametre });
-        numeros.insert(liste[vus].numero);
-    }
+        parNumero[liste[vus].numero].emplace_back((std::size_t) liste[vus].parametre.hash(), vus);
 }
 
 bool ChefMix::Repertoire::tient(int numero, const juce::String& parametre)
 {
-    if (! indexe)
-        return ChefMix::tient(liste, numero, parametre);
-    rattraper();
-    return cles.count({ numero, parametre }) > 0;
+    return position(numero, parametre).has_value();
 }
 
 bool ChefMix::Repertoire::tient(int numero)
@@ -53,7 +46,27 @@ bool ChefMix::Repertoire::tient(int numero)
     if (! indexe)
         return ChefMix::tient(liste, numero);
     rattraper();
-    return numeros.count(numero) > 0;
+    return parNumero.count(numero) > 0;
+}
+
+std::optional<std::size_t> ChefMix::Repertoire::position(int numero, const juce::String& parametre)
+{
+    if (! indexe)
+    {
+        for (std::size_t i = 0; i < liste.size(); ++i)
+            if (liste[i].numero == numero && liste[i].parametre == parametre)
+                return i;
+        return std::nullopt;
+    }
+    rattraper();
+    if (const auto valeurs = parNumero.find(numero); valeurs != parNumero.end())
+    {
+        const auto hachage = (std::size_t) parametre.hash();
+        for (const auto& [h, i] : valeurs->second)
+            if (h == hachage && liste[i].parametre == parametre)
+                return i;
+    }
+    return std::nullopt;
 }
 
 void ChefMix::sauver(std::vector<Valeur>& liste, int numero, const juce::StringArray& ids) const
@@ -68,25 +81,32 @@ void ChefMix::sauver(Repertoire& repertoire, int numero, const juce::StringArray
         return;
     // One pass over the list for a sibling it does not hold yet, not one per
     // id, and one reading of its registry entry.
-    bool dejaTenu = repertoire.tient(numero);
+    const bool tenuAvant = repertoire.tient(numero);
     std::optional<tirvane::reseau::Instance> copie;
     const tirvane::reseau::Instance* instance = nullptr;
     if (repertoire.freres != nullptr)
         instance = chefmix::instanceDe(*repertoire.freres, numero);
     else if ((copie = reseau.instance(numero)))
         instance = &*copie;
-    const auto publies = instance ? chefmix::brutsPublies(instance->parametres) : std::map<juce::String, std::optional<float>> {};
+    if (instance == nullptr)
+        return;
+    // A sibling the list did not hold before this call holds only what this
+    // call saved: the ids saved here, known by their hash first.
+    std::vector<std::pair<std::size_t, const juce::String*>> sauves;
     for (const auto& id : ids)
     {
-        if (dejaTenu && repertoire.tient(numero, id))
+        const auto hachage = tenuAvant ? 0 : (std::size_t) id.hash();
+        const bool deja = tenuAvant ? repertoire.tient(numero, id)
+                                    : std::any_of(sauves.begin(), sauves.end(), [&](const auto& s) {
+                                          return s.first == hachage && *s.second == id;
+                                      });
+        if (deja)
             continue;
-        const auto lu = publies.find(id);
-        const float v = lu != publies.end() ? lu->second.value_or(std::numeric_limits<float>::quiet_NaN())
-                                            : std::numeric_limits<float>::quiet_NaN();
-        if (std::isfinite(v))
+        if (const auto v = chefmix::brutPublie(*instance, id))
         {
-            repertoire.liste.push_back({ numero, id, v });
-            dejaTenu = true;
+            repertoire.liste.push_back({ numero, id, *v });
+            if (! tenuAvant)
+                sauves.emplace_back(hachage, &id);
         }
     }
 }

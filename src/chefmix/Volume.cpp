@@ -44,7 +44,7 @@ void ChefMix::demarrerVolume()
             reglerApplication(idCrestok, id, valeur);
         // The round moves nothing but the input: one that could not be put
         // back is not moved, and the round says so at once.
-        if (! tient(instantaneAvant, idCrestok, "entree"))
+        if (! instantaneAvant.tient(idCrestok, "entree"))
         {
             noterNonSauvee(idCrestok, "entree");
             etatAffiche.journal.add(utf8("Crestok ne publie pas son Input : je ne pourrais pas le remettre, le volume final "
@@ -111,7 +111,7 @@ void ChefMix::pasVolume(double maintenant)
     {
         auto& journal = etatAffiche.journal;
         const juce::String plafond =
-            tient(instantaneAvant, idCrestok, "plafond") ? ", Ceiling " + virgule(plafondCrestok, 1) + " dBTP" : juce::String();
+            instantaneAvant.tient(idCrestok, "plafond") ? ", Ceiling " + virgule(plafondCrestok, 1) + " dBTP" : juce::String();
         journal.add("Crestok : Input +" + virgule(entreeCrestok, 1) + " dB" + plafond + utf8(" → ") + virgule(L, 1)
                     + utf8(" LUFS (visé ") + virgule(cible, 1) + ").");
         if (e > 1.5 && entreeCrestok >= 23.9f)

@@ -360,11 +360,12 @@ bool Chef::viderSortie(double delaiMaxMs)
 
 std::vector<Chef::Instance> Chef::instances() const
 {
+    // By ascending number, as the map of numbers holds them.
     std::vector<Instance> liste;
-    for (const auto& [client, instance] : registre)
-        if (instance.plugin.isNotEmpty())
+    liste.reserve(clientDuNumero.size());
+    for (const auto& [numero, client] : clientDuNumero)
+        if (const auto& instance = registre.at(client); instance.plugin.isNotEmpty())
             liste.push_back(instance);
-    std::sort(liste.begin(), liste.end(), [](const Instance& a, const Instance& b) { return a.numero < b.numero; });
     return liste;
 }
 

@@ -3,7 +3,9 @@
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace tirvane::reseau
 {
@@ -25,6 +27,41 @@ juce::uint32 compteur32(double ms)
 }
 } // namespace
 
+const juce::var* BrutsParId::trouver(juce::StringRef id) const
+{
+    const std::string_view cherche(id.text.getAddress());
+    const auto i = std::lower_bound(parId.begin(), parId.end(), cherche,
+                                    [](const auto& entree, std::string_view c) { return std::string_view(entree.first) < c; });
+    return i != parId.end() && i->first == cherche ? &i->second : nullptr;
+}
+
+std::shared_ptr<const BrutsParId> indexerBruts(const juce::var& parametres)
+{
+    // Made once: naming a key from text goes through the framework's pool.
+    static const juce::Identifier cleId(catalogue::CLE_ID), cleBrut(catalogue::CLE_BRUT);
+    auto index = std::make_shared<BrutsParId>();
+    index->source = parametres;
+    if (const auto* liste = parametres.getArray())
+    {
+        index->parId.reserve((std::size_t) liste->size());
+        for (const auto& descripteur : *liste)
+        {
+            const auto* objet = descripteur.getDynamicObject();
+            if (objet == nullptr || ! objet->hasProperty(cleBrut))
+                continue;
+            const auto& id = objet->getProperty(cleId);
+            if (id.isString())
+                index->parId.emplace_back(id.toString().toStdString(), objet->getProperty(cleBrut));
+        }
+    }
+    // The first descriptor of an id wins: a stable sort keeps the list's order
+    // among equal ids, and the later ones go.
+    auto& p = index->parId;
+    std::stable_sort(p.begin(), p.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    p.erase(std::unique(p.begin(), p.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), p.end());
+    return index;
+}
+
 void classer(Instance& instance, const juce::var& message, double maintenantMs)
 {
     instance.recuA = compteur32(maintenantMs);
@@ -38,9 +75,13 @@ void classer(Instance& instance, const juce::var& message, double maintenantMs)
         instance.piste = texte(message, catalogue::CLE_PISTE);
         instance.logiciel = texte(message, catalogue::CLE_LOGICIEL);
         instance.parametres = message.getProperty(catalogue::CLE_PARAMETRES, {});
+        instance.bruts = indexerBruts(instance.parametres);
     }
     else if (type == catalogue::PARAMETRES)
+    {
         instance.parametres = message.getProperty(catalogue::CLE_PARAMETRES, {});
+        instance.bruts = indexerBruts(instance.parametres);
+    }
     else if (type == catalogue::PISTE)
         instance.piste = texte(message, catalogue::CLE_PISTE);
     else

@@ -5,8 +5,31 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tirvane::reseau
 {
+
+// A descriptor list indexed by parameter id, so that a reader finds one raw
+// value without walking the list. For each id (a text), the `brut` of the
+// first descriptor with that id that carries one, as it was sent.
+struct BrutsParId
+{
+    // The list indexed: kept alive, its array's address tells whether an
+    // instance's list is still this one.
+    juce::var source;
+    // By id, in byte order. The ids are held inline (most are short), so a
+    // search reads one block of memory rather than a text per entry.
+    std::vector<std::pair<std::string, juce::var>> parId;
+
+    // The raw value of `id` as sent; null when the list holds none.
+    const juce::var* trouver(juce::StringRef id) const;
+    bool indexe(const juce::var& parametres) const { return source.getArray() == parametres.getArray(); }
+};
+std::shared_ptr<const BrutsParId> indexerBruts(const juce::var& parametres);
 
 struct Instance
 {
@@ -18,6 +41,10 @@ struct Instance
     juce::String piste;          // from "bonjour" or "piste"
     juce::String logiciel;       // host application
     juce::var parametres;        // from "bonjour" or "parametres"
+    // `parametres` indexed by id, made when it is filed. Read it through
+    // `indexe`: an entry whose list was set by other means has none, or an
+    // index of another list.
+    std::shared_ptr<const BrutsParId> bruts;
     juce::var dernierMessage;    // the last message of any other type
     juce::uint32 recuA = 0;      // clock ms (32-bit) at the last message of any type
     // Clock ms at the last replacement of `dernierMessage`, 0 before any:

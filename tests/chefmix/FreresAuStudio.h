@@ -59,11 +59,12 @@ inline juce::var avec(const juce::var& parametres, const juce::String& id, doubl
 // published them when the application saved it.
 inline void oublierSauves(ChefMix& chef, int numero, std::initializer_list<const char*> ids)
 {
-    auto& liste = chef.instantaneAvant;
+    auto liste = chef.instantaneAvant.liste();
     for (const char* id : ids)
         liste.erase(std::remove_if(liste.begin(), liste.end(),
                                    [&](const ChefMix::Valeur& v) { return v.numero == numero && v.parametre == id; }),
                     liste.end());
+    chef.instantaneAvant = liste;
 }
 
 inline int brancher(studio::Banc& banc, const juce::String& produit, const juce::String& piste, const juce::var& parametres = {})

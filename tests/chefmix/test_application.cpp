@@ -254,7 +254,7 @@ TEST_F(Appliquer, AvantEtApresBasculentExactement)
     // Each side sent its whole snapshot, in order, every time.
     std::string attendu;
     for (int tour = 0; tour < 3; ++tour)
-        for (const auto* cote : { &chef.instantaneAvant, &chef.instantaneApres })
+        for (const auto* cote : std::initializer_list<const std::vector<ChefMix::Valeur>*> { &chef.instantaneAvant.liste(), &chef.instantaneApres })
             for (const auto& v : *cote)
                 attendu += std::to_string(v.numero) + ":" + v.parametre.toStdString() + "=" + juce::String(v.valeur).toStdString() + " ";
     std::string envoye;

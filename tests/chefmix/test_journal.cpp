@@ -154,7 +154,7 @@ TEST(JournalMix, UnePropositionEcritChaqueCleDansLOrdreEtAvecSonType)
             ASSERT_TRUE(k > 0 && texte[k - 1] == '\r') << "LF seul à l'octet " << k;
         }
     }
-    EXPECT_EQ(juce::String::fromUTF8(texte.data(), (int) texte.size()), juce::JSON::toString(j.chef().journalJson, false));
+    EXPECT_EQ(juce::String::fromUTF8(texte.data(), (int) texte.size()), juce::JSON::toString(j.chef().journalJson(), false));
 
     const auto journal = lire(fichier);
     EXPECT_EQ(cles(journal), CLES_JOURNAL);
@@ -245,10 +245,9 @@ TEST(JournalMix, LeTourMultibandeAjouteSaPartEtUnRecalculLaRetire)
     ASSERT_NO_FATAL_FAILURE(j.proposer());
 
     // The multiband round's results go last, and the file is written again.
-    auto& journal = j.chef().journalJson;
-    juce::Array<juce::var> splinor;
-    splinor.add(tirvane::reseau::objet({ { "nom", "Stereo Out" }, { "resultat", tirvane::reseau::objet({ { "bandes", 4 } }) } }));
-    journal.getDynamicObject()->setProperty("splinor", splinor);
+    auto suite = std::make_shared<chefmix::DonneesJournal>(*j.chef().journalProposition);
+    suite->splinor.push_back({ "Stereo Out", tirvane::reseau::objet({ { "bandes", 4 } }) });
+    j.chef().journalProposition = suite;
     j.chef().ecrireJournal();
     j.chef().attendreJournalPourEssais();
     auto lu = lire(fichier);
@@ -278,7 +277,7 @@ TEST(JournalMix, LeTourMultibandeAjouteSaPartEtUnRecalculLaRetire)
     const auto avant = octets(fichier);
     j.chef().lancer();
     j.s.avancerJusqua([&] { return j.chef().etatAffiche.phase == Phase::EcouteMixTelQuel; }, 10000.0);
-    EXPECT_TRUE(j.chef().journalJson.isVoid());
+    EXPECT_TRUE(j.chef().journalJson().isVoid());
     j.chef().ecrireJournal();
     j.chef().attendreJournalPourEssais();
     EXPECT_EQ(octets(fichier), avant);
@@ -302,7 +301,7 @@ TEST(JournalMix, ReprendLesReglagesLaReferenceEtLaPropositionTelles)
     s.banc.hote.reference = { true, mesure(-9.5, -0.5) };
     const auto& etat = s.calculer();
     // What the file holds: the object through the framework's writer.
-    const auto journal = juce::JSON::parse(juce::JSON::toString(s.chef.journalJson, false));
+    const auto journal = juce::JSON::parse(juce::JSON::toString(s.chef.journalJson(), false));
 
     EXPECT_EQ(cles(journal), CLES_JOURNAL);
     EXPECT_EQ(journal["modeVoix"], juce::var(false));
@@ -377,7 +376,7 @@ TEST_P(JournalIntrouvable, LeMixContinueSansRienEcrire)
     };
     const auto avant = contenu();
     ASSERT_NO_FATAL_FAILURE(j.proposer());
-    EXPECT_TRUE(j.chef().journalJson.isObject());
+    EXPECT_TRUE(j.chef().journalJson().isObject());
     EXPECT_FALSE(chemin.existsAsFile());
 
     // The proposal is applied as usual, with nothing left behind.

@@ -120,7 +120,9 @@ TEST_F(Multibande, SansMultibandeLaColleOuLeVolumeSuivent)
 
 TEST_F(Multibande, AttendChaqueReponsePuisRegleSousLesIdsQueLeFrereChoisit)
 {
-    chef.journalJson = objet({ { "splinor", juce::Array<juce::var> { objet({ { "nom", "avant" } }) } } });
+    auto journal = std::make_shared<chefmix::DonneesJournal>();
+    journal->splinor.push_back({ "avant", {} });
+    chef.journalProposition = journal;
     chef.demarrerMultibande();
     banc.reseau.oublierEnvois();
 
@@ -155,7 +157,8 @@ TEST_F(Multibande, AttendChaqueReponsePuisRegleSousLesIdsQueLeFrereChoisit)
     EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"), utf8("Splinor (Master) : Doux.|Splinor (Drum Bus) : Rien à tenir."));
 
     // The journal keeps what it had and gets one entry per multiband set.
-    const auto* splinor = chef.journalJson["splinor"].getArray();
+    const auto ecrit = chef.journalJson();
+    const auto* splinor = ecrit["splinor"].getArray();
     ASSERT_NE(splinor, nullptr);
     ASSERT_EQ(splinor->size(), 3);
     EXPECT_EQ((*splinor)[0]["nom"].toString(), "avant");
@@ -189,7 +192,7 @@ TEST_F(Multibande, UnFrereMuetOuEnErreurNEstPasRegle)
     EXPECT_EQ(freres::envois(banc, bus), "ecoute:");
     EXPECT_EQ(freres::envois(banc, muet), "ecoute:");
     // Without a journal object nothing is added to it.
-    EXPECT_TRUE(chef.journalJson.isVoid());
+    EXPECT_TRUE(chef.journalJson().isVoid());
 }
 
 TEST_F(Multibande, AnnulerRemetChaqueIdQueLeFrereAChoisi)

@@ -261,9 +261,10 @@ TEST(NiveauAuBanc, UnVolumePasSauveNeBougePas)
     Niveau n;
     auto& kick = n.trace("Kick", Famille::Kick, -20.0);
     auto& caisse = n.trace("Snare", Famille::CaisseClaire, -30.0);
-    auto& avant = n.chef.instantaneAvant;
+    auto avant = n.chef.instantaneAvant.liste();
     avant.erase(std::remove_if(avant.begin(), avant.end(), [&](const ChefMix::Valeur& v) { return v.numero == caisse.numero; }),
                 avant.end());
+    n.chef.instantaneAvant = avant;
     ASSERT_TRUE(n.premierTour());
     EXPECT_EQ(n.volumes(kick), (std::vector<float> { 8.0f }));
     EXPECT_TRUE(n.volumes(caisse).empty());

@@ -217,9 +217,7 @@ TEST_F(Verification, UnReglageJamaisSauveNEstPasPrisPourUnChangement)
 {
     // The clipper never published its input: the round cannot set it, and
     // says so instead of trying eight times.
-    chef.instantaneAvant.erase(std::remove_if(chef.instantaneAvant.begin(), chef.instantaneAvant.end(),
-                                              [&](const ChefMix::Valeur& v) { return v.numero == crestok && v.parametre == "entree"; }),
-                               chef.instantaneAvant.end());
+    freres::oublierSauves(chef, crestok, { "entree" });
     banc.hote.publication.direct.facteurCrete = 8.5;
     chef.demarrerVerification();
     tour();

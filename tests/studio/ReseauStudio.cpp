@@ -131,12 +131,12 @@ const Reseau::Connexion* Reseau::parNumero(int numero) const
 
 std::vector<Instance> Reseau::instances() const
 {
+    // By ascending number, as the map of numbers holds them.
     std::vector<Instance> liste;
-    liste.reserve(connexions.size());
-    for (const auto& [id, c] : connexions)
-        if (c.ouverte && c.instance.plugin.isNotEmpty())
+    liste.reserve(connexionDuNumero.size());
+    for (const auto& [numero, id] : connexionDuNumero)
+        if (const auto& c = connexions.at(id); c.ouverte && c.instance.plugin.isNotEmpty())
             liste.push_back(c.instance);
-    std::sort(liste.begin(), liste.end(), [](const Instance& a, const Instance& b) { return a.numero < b.numero; });
     return liste;
 }
 
