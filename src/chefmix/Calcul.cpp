@@ -35,10 +35,14 @@ const tirvane::reseau::Instance* instanceDe(const Registre& registre, int numero
     return i != registre.end() && i->numero == numero ? &*i : nullptr;
 }
 
+float valeurLue(const tirvane::reseau::Instance* instance, const char* parametre, float defaut)
+{
+    return instance != nullptr ? brutPublie(*instance, parametre).value_or(defaut) : defaut;
+}
+
 float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut)
 {
-    const auto* instance = instanceDe(registre, numero);
-    return instance != nullptr ? brutPublie(*instance, parametre).value_or(defaut) : defaut;
+    return valeurLue(instanceDe(registre, numero), parametre, defaut);
 }
 
 } // namespace chefmix
@@ -62,7 +66,9 @@ void ChefMix::calculer()
 {
     // The registry read once for the whole proposal.
     const chefmix::Registre registre = reseau.instances();
-    std::vector<Piste> pistes = preparerPistes(registre);
+    // Shared with the journal, which keeps them as they are.
+    const auto lues = std::make_shared<const std::vector<Piste>>(preparerPistes(registre));
+    const auto& pistes = *lues;
     famillesProposees.clear();
     for (const Piste& p : pistes)
         famillesProposees.push_back(p.famille);
@@ -72,8 +78,9 @@ void ChefMix::calculer()
     // The ceilings only mean something to the master plug-ins that hold them.
     const bool masterTraite = idGlorvin > 0 || idCrestok > 0;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Proposition proposition = proposer(pistes, mesureMix, etatAffiche.intensite, styleMix,
-                                             masterTraite ? plafondMaster : nan, masterTraite ? creteKick : nan);
+    const auto partagee = std::make_shared<const Proposition>(proposer(
+        pistes, mesureMix, etatAffiche.intensite, styleMix, masterTraite ? plafondMaster : nan, masterTraite ? creteKick : nan));
+    const Proposition& proposition = *partagee;
     etatAffiche.style = lireStyle(proposition.style);
 
     etatAffiche.lignes.clear();
@@ -83,7 +90,7 @@ void ChefMix::calculer()
     placerEnStereo(registre);
     lignesDesPlugins();
     lignesSousLeTableau(proposition);
-    construireJournal(registre, pistes, proposition, reference);
+    construireJournal(registre, lues, partagee, reference);
     ecrireJournal();
 
     etatAffiche.volumeAvant = proposition.volumeAvant;

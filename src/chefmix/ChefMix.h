@@ -379,8 +379,9 @@ public:
     // Rows of the tuning, denoiser and gate siblings, and their notes.
     void proposerPluginsPistes();
     // The journal of one proposal, stored in `journalProposition`.
-    void construireJournal(const std::vector<tirvane::reseau::Instance>& registre, const std::vector<tirvane::mixauto::Piste>& pistes,
-                           const tirvane::mixauto::Proposition& proposition, const ReferencePubliee& reference);
+    void construireJournal(const std::vector<tirvane::reseau::Instance>& registre,
+                           std::shared_ptr<const std::vector<tirvane::mixauto::Piste>> pistes,
+                           std::shared_ptr<const tirvane::mixauto::Proposition> proposition, const ReferencePubliee& reference);
     // Writes `journalProposition` to the journal file, on the journal writer's thread.
     void ecrireJournal();
     // The JSON object of the last proposal's journal; void when there is none.

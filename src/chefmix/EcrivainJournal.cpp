@@ -3,6 +3,7 @@
 #include "mixauto/Textes.h"
 #include "reseau/Catalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -118,12 +119,13 @@ juce::var journalEnJson(const DonneesJournal& j)
         plugins.add(objetDe({ { k.plugin, p.plugin }, { k.piste, p.piste }, { k.role, p.role } }));
 
     juce::Array<juce::var> pistes;
-    pistes.ensureStorageAllocated((int) j.pistes.size());
-    for (const auto& e : j.pistes)
+    const auto nbPistes = j.pistesLues != nullptr ? std::min(j.pistes.size(), j.pistesLues->size()) : 0;
+    pistes.ensureStorageAllocated((int) nbPistes);
+    for (std::size_t i = 0; i < nbPistes; ++i)
     {
-        const Piste& p = e.lue;
-        pistes.add(objetDe({ { k.piste, e.piste },
-                             { k.nom, e.nom },
+        const Piste& p = (*j.pistesLues)[i];
+        pistes.add(objetDe({ { k.piste, j.pistes[i].piste },
+                             { k.nom, j.pistes[i].nom },
                              { k.fader, p.fader },
                              { k.nomComplet, utf8(p.nomComplet) },
                              { k.plageBas, p.plageBas },
@@ -135,12 +137,16 @@ juce::var journalEnJson(const DonneesJournal& j)
     }
 
     juce::Array<juce::var> proposition;
-    proposition.ensureStorageAllocated((int) j.proposition.size());
-    for (const auto& e : j.proposition)
-        proposition.add(objetDe({ { k.nom, e.nom },
-                                  { k.gain, e.reglage.gain },
-                                  { k.eq, e.reglage.eqModifiee ? eqEnJson(e.reglage.eq) : juce::var() },
-                                  { k.raison, utf8(e.reglage.raison) } }));
+    const auto nbReglages = j.proposition != nullptr ? std::min(j.nomsReglages.size(), j.proposition->reglagesPistes.size()) : 0;
+    proposition.ensureStorageAllocated((int) nbReglages);
+    for (std::size_t i = 0; i < nbReglages; ++i)
+    {
+        const auto& r = j.proposition->reglagesPistes[i];
+        proposition.add(objetDe({ { k.nom, j.nomsReglages[i] },
+                                  { k.gain, r.gain },
+                                  { k.eq, r.eqModifiee ? eqEnJson(r.eq) : juce::var() },
+                                  { k.raison, utf8(r.raison) } }));
+    }
 
     juce::Array<juce::var> ecoutes;
     for (const auto& e : j.ecoutes)

@@ -32,12 +32,6 @@ struct DonneesJournal
     {
         juce::int64 piste = 0;
         juce::String nom;
-        tirvane::mixauto::Piste lue;
-    };
-    struct ReglageJ
-    {
-        juce::String nom;
-        tirvane::mixauto::Reglage reglage;
     };
     struct Ecoute
     {
@@ -62,8 +56,13 @@ struct DonneesJournal
     std::vector<Plugin> plugins;
     std::optional<tirvane::Mesures> reference;
     tirvane::Mesures mix;
+    // The tracks as the proposal engine took them, shared with the proposal
+    // that made them, and each one's id and name from the companion.
+    std::shared_ptr<const std::vector<tirvane::mixauto::Piste>> pistesLues;
     std::vector<PisteJ> pistes;
-    std::vector<ReglageJ> proposition;
+    // The proposal, shared too, and the name of each setting's track.
+    std::shared_ptr<const tirvane::mixauto::Proposition> proposition;
+    std::vector<juce::String> nomsReglages;
     std::vector<Ecoute> ecoutes;
     juce::String tonalite;
     // Added by the multiband round; absent from the file while empty.

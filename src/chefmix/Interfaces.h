@@ -71,6 +71,16 @@ public:
                 return i;
         return std::nullopt;
     }
+    // A copy of the listed peer with the lowest number whose role is
+    // `role`; none when none is. Asked at each tick while the conductor
+    // waits for the companion: a session has hundreds of peers.
+    virtual std::optional<tirvane::reseau::Instance> premierDuRole(const juce::String& role) const
+    {
+        for (auto& i : instances())
+            if (i.role == role)
+                return i;
+        return std::nullopt;
+    }
     // One message to one peer; nothing when there is none.
     virtual void envoyer(int numero, const juce::var& message) = 0;
     // {"type": "regler", "parametre": parametre, "brut": valeur}.

@@ -27,21 +27,21 @@ juce::File fichierJournal()
 
 } // namespace
 
-void ChefMix::construireJournal(const chefmix::Registre& registre, const std::vector<Piste>& pistes,
-                                const Proposition& proposition, const ReferencePubliee& reference)
+void ChefMix::construireJournal(const chefmix::Registre& registre, std::shared_ptr<const std::vector<Piste>> pistes,
+                                std::shared_ptr<const Proposition> proposition, const ReferencePubliee& reference)
 {
     using chefmix::utf8;
     auto j = std::make_shared<chefmix::DonneesJournal>();
 
-    j->pistes.reserve(pistes.size());
-    for (std::size_t i = 0; i < pistes.size(); ++i)
+    j->pistes.reserve(pistes->size());
+    for (std::size_t i = 0; i < pistes->size(); ++i)
     {
         const auto& entree = chefmix::pisteDe(pistesCompagnon, (int) i);
-        j->pistes.push_back({ entree.piste, entree.nom, pistes[i] });
+        j->pistes.push_back({ entree.piste, entree.nom });
     }
-    j->proposition.reserve(proposition.reglagesPistes.size());
-    for (const Reglage& r : proposition.reglagesPistes)
-        j->proposition.push_back({ chefmix::pisteDe(pistesCompagnon, r.piste).nom, r });
+    j->nomsReglages.reserve(proposition->reglagesPistes.size());
+    for (const Reglage& r : proposition->reglagesPistes)
+        j->nomsReglages.push_back(chefmix::pisteDe(pistesCompagnon, r.piste).nom);
 
     for (const auto& [numero, reponse] : resultatsEcoutes)
     {
@@ -61,18 +61,20 @@ void ChefMix::construireJournal(const chefmix::Registre& registre, const std::ve
 
     j->date = juce::Time::getCurrentTime().toISO8601(true);
     j->modeVoix = hote.modeVoix();
-    j->style = utf8(nomStyle(static_cast<Style>(proposition.style)));
+    j->style = utf8(nomStyle(static_cast<Style>(proposition->style)));
     j->intensite = (int) etatAffiche.intensite;
     j->mixOrigine = mixOrigine;
     j->glorvin = idGlorvin > 0;
     j->crestok = idCrestok > 0;
     j->cible = (double) hote.cibleLufs();
-    j->ancre = proposition.ancre;
-    j->decalage = proposition.decalage;
+    j->ancre = proposition->ancre;
+    j->decalage = proposition->decalage;
     if (reference.prete)
         j->reference = reference.mesures;
     j->mix = mesureMix;
     j->tonalite = etatAffiche.tonalite;
+    j->pistesLues = std::move(pistes);
+    j->proposition = std::move(proposition);
     journalProposition = std::move(j);
 }
 

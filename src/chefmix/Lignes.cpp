@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The proposal's track rows and the stereo placement of the tracks that
@@ -168,10 +170,21 @@ void ChefMix::placerEnStereo(const chefmix::Registre& registre)
     // The last row of each sibling; new rows go after the track rows, before
     // the plug-in rows, in the order of the pans, all at once.
     auto& lignes = etatAffiche.lignes;
-    std::map<int, std::size_t> derniere;
+    // {sibling, row} for each row, by sibling then row: the last of a
+    // sibling's rows is the last of its run.
+    std::vector<std::pair<int, std::size_t>> rangs;
+    rangs.reserve(lignes.size());
     for (std::size_t i = 0; i < lignes.size(); ++i)
-        derniere[lignes[i].idNuvorel] = i;
+        rangs.emplace_back(lignes[i].idNuvorel, i);
+    std::sort(rangs.begin(), rangs.end());
+    const auto derniere = [&rangs](int numero) -> std::optional<std::size_t> {
+        const auto fin = std::upper_bound(rangs.begin(), rangs.end(), std::make_pair(numero, std::numeric_limits<std::size_t>::max()));
+        if (fin == rangs.begin() || std::prev(fin)->first != numero)
+            return std::nullopt;
+        return std::prev(fin)->second;
+    };
     std::vector<Ligne> nouvelles;
+    nouvelles.reserve(candidats.size());
     std::map<int, std::size_t> derniereNouvelle;
     for (const chefmix::Pan& pan : chefmix::pansProposes(candidats))
     {
@@ -179,8 +192,8 @@ void ChefMix::placerEnStereo(const chefmix::Registre& registre)
         Ligne* cible = nullptr;
         if (const auto n = derniereNouvelle.find(numero); n != derniereNouvelle.end())
             cible = &nouvelles[n->second];
-        else if (const auto l = derniere.find(numero); l != derniere.end())
-            cible = &lignes[l->second];
+        else if (const auto l = derniere(numero))
+            cible = &lignes[*l];
         else
         {
             const auto& entree = chefmix::pisteDe(pistesCompagnon, pan.piste);

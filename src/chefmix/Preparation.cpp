@@ -58,7 +58,12 @@ Famille familleSelonSpectre(Famille devinee, const tirvane::Mesures& solo)
 
 EqPiste eqLue(const Registre& registre, int numero)
 {
-    const auto lue = [&registre, numero](const char* id, float defaut) { return valeurLue(registre, numero, id, defaut); };
+    return eqLue(instanceDe(registre, numero));
+}
+
+EqPiste eqLue(const tirvane::reseau::Instance* instance)
+{
+    const auto lue = [instance](const char* id, float defaut) { return valeurLue(instance, id, defaut); };
     // A band elsewhere than where the model puts it is not that band: it reads 0, its gain unread.
     const auto bande = [&lue](const char* frequence, float defaut, float centre, float ecart, const char* gain) {
         return std::fabs(lue(frequence, defaut) - centre) < ecart ? lue(gain, 0.0f) : 0.0f;
@@ -106,15 +111,15 @@ std::vector<Piste> ChefMix::preparerPistes(const chefmix::Registre& registre)
 
         if (const auto it = associations.find(i); it != associations.end())
         {
-            const int numero = it->second;
+            const auto* frere = chefmix::instanceDe(registre, it->second);
             p.nuvorel = true;
-            p.eqActuel = chefmix::eqLue(registre, numero);
-            p.volume = chefmix::valeurLue(registre, numero, "volume", 0.0f);
-            p.compActif = chefmix::valeurLue(registre, numero, "compActif", 0.0f) > 0.5f;
+            p.eqActuel = chefmix::eqLue(frere);
+            p.volume = chefmix::valeurLue(frere, "volume", 0.0f);
+            p.compActif = chefmix::valeurLue(frere, "compActif", 0.0f) > 0.5f;
             p.plageBas = VOLUME_BAS - p.volume;
             p.plageHaut = VOLUME_HAUT - p.volume;
             // The user's choice in the menu outweighs the name and the spectrum.
-            if (const auto choisie = familleDuMenu(chefmix::valeurLue(registre, numero, cat::CLE_INSTRUMENT, 0.0f)))
+            if (const auto choisie = familleDuMenu(chefmix::valeurLue(frere, cat::CLE_INSTRUMENT, 0.0f)))
             {
                 p.famille = *choisie;
                 p.instrumentForce = true;

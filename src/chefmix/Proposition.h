@@ -31,6 +31,10 @@ const tirvane::reseau::Instance* instanceDe(const Registre& registre, int numero
 float valeurLue(const Registre& registre, int numero, const char* parametre, float defaut);
 // ChefMix::eqLue on one copy of the registry.
 tirvane::mixauto::EqPiste eqLue(const Registre& registre, int numero);
+// The same on the sibling's entry itself; none reads as every default.
+tirvane::mixauto::EqPiste eqLue(const tirvane::reseau::Instance* instance);
+// One raw value of the sibling's entry, or `defaut`; none reads `defaut`.
+float valeurLue(const tirvane::reseau::Instance* instance, const char* parametre, float defaut);
 
 // The family a track's solo confirms or corrects: a kick, bass or sub with
 // no low end, hats with no top, and every "autre" are placed again by their

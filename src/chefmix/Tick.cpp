@@ -17,14 +17,6 @@ bool enApplication(Phase p) { return p >= Phase::Compression && p <= Phase::Veri
 // How long the host may stay stopped during the application rounds.
 constexpr double ARRET_LECTURE_MAX_MS = 90000.0;
 
-const tirvane::reseau::Instance* premierCompagnon(const std::vector<tirvane::reseau::Instance>& liste)
-{
-    for (const auto& instance : liste)
-        if (instance.role == cat::ROLE_TABLE)
-            return &instance;
-    return nullptr;
-}
-
 // The answer awaited: the right type and the right number. An answer
 // without `n` never matches, whatever the counter says.
 bool estLaReponse(const juce::var& message, const juce::String& type, int n)
@@ -36,9 +28,8 @@ bool estLaReponse(const juce::var& message, const juce::String& type, int n)
 
 int ChefMix::compagnon() const
 {
-    const auto liste = reseau.instances();
-    const auto* c = premierCompagnon(liste);
-    return c != nullptr ? c->numero : 0;
+    const auto c = reseau.premierDuRole(cat::ROLE_TABLE);
+    return c ? c->numero : 0;
 }
 
 void ChefMix::envoyer(juce::var message, const juce::String& type, double secondes)
@@ -100,18 +91,17 @@ void ChefMix::pas(double maintenant)
 
 void ChefMix::attendreReponse(double maintenant)
 {
-    const auto liste = reseau.instances();
-    const auto* c = premierCompagnon(liste);
+    const auto c = reseau.premierDuRole(cat::ROLE_TABLE);
     // The answer came and the server could not take it: waiting longer
     // would only end in "does not answer".
-    if (c != nullptr && c->numero == compagnonDemande && c->refusesTropGrands > refusesAuDepart)
+    if (c && c->numero == compagnonDemande && c->refusesTropGrands > refusesAuDepart)
     {
         echec(juce::String::fromUTF8("La réponse de Tirvane Mix est trop grande (") + typeAttendu
               + juce::String::fromUTF8(") : elle dépasse ce que Quendril peut lire. Retire des pistes de ta session "
                                        "(ou regroupe-les dans des bus), puis réessaie."));
         return;
     }
-    if (c != nullptr && estLaReponse(c->dernierMessage, typeAttendu, numeroMessage))
+    if (c && estLaReponse(c->dernierMessage, typeAttendu, numeroMessage))
     {
         etatAffiche.attenteReponse = false;
         // Moved out first: the continuation may send the next request and

@@ -30,6 +30,11 @@ std::vector<tirvane::reseau::Instance> ReseauChef::instances() const { return se
 
 std::optional<tirvane::reseau::Instance> ReseauChef::instance(int numero) const { return serveur.instance(numero); }
 
+std::optional<tirvane::reseau::Instance> ReseauChef::premierDuRole(const juce::String& role) const
+{
+    return serveur.premierDuRole(role);
+}
+
 void ReseauChef::envoyer(int numero, const juce::var& message) { serveur.envoyer(numero, message); }
 
 void ReseauChef::reglerBrut(int numero, const juce::String& parametre, float valeur)

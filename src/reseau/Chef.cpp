@@ -380,6 +380,14 @@ std::optional<Chef::Instance> Chef::instance(int numero) const
     return i;
 }
 
+std::optional<Chef::Instance> Chef::premierDuRole(const juce::String& role) const
+{
+    for (const auto& [numero, client] : clientDuNumero)
+        if (const auto& i = registre.at(client); i.plugin.isNotEmpty() && i.role == role)
+            return i;
+    return std::nullopt;
+}
+
 void Chef::envoyer(int numero, const juce::var& message)
 {
     JUCE_ASSERT_MESSAGE_THREAD

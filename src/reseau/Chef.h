@@ -71,6 +71,8 @@ public:
     // A copy of the listed peer with this number, none when it is not
     // listed. Message thread.
     std::optional<Instance> instance(int numero) const;
+    // The listed peer with the lowest number whose role is `role`, copied.
+    std::optional<Instance> premierDuRole(const juce::String& role) const;
 
     // One message to the peer with this number; nothing when there is none.
     // Never waits on the peer. Message thread.

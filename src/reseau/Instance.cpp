@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace tirvane::reseau
@@ -27,12 +28,28 @@ juce::uint32 compteur32(double ms)
 }
 } // namespace
 
+namespace
+{
+std::size_t hachageDe(std::string_view id)
+{
+    return std::hash<std::string_view>()(id);
+}
+
+bool avant(const BrutsParId::Entree& a, std::size_t hachage, std::string_view id)
+{
+    return a.hachage != hachage ? a.hachage < hachage : std::string_view(a.id) < id;
+}
+} // namespace
+
 const juce::var* BrutsParId::trouver(juce::StringRef id) const
 {
     const std::string_view cherche(id.text.getAddress());
-    const auto i = std::lower_bound(parId.begin(), parId.end(), cherche,
-                                    [](const auto& entree, std::string_view c) { return std::string_view(entree.first) < c; });
-    return i != parId.end() && i->first == cherche ? &i->second : nullptr;
+    const auto hachage = hachageDe(cherche);
+    for (auto i = (std::size_t) (std::lower_bound(hachages.begin(), hachages.end(), hachage) - hachages.begin());
+         i < hachages.size() && hachages[i] == hachage; ++i)
+        if (parId[i].id == cherche)
+            return &parId[i].brut;
+    return nullptr;
 }
 
 std::shared_ptr<const BrutsParId> indexerBruts(const juce::var& parametres)
@@ -50,15 +67,22 @@ std::shared_ptr<const BrutsParId> indexerBruts(const juce::var& parametres)
             if (objet == nullptr || ! objet->hasProperty(cleBrut))
                 continue;
             const auto& id = objet->getProperty(cleId);
-            if (id.isString())
-                index->parId.emplace_back(id.toString().toStdString(), objet->getProperty(cleBrut));
+            if (! id.isString())
+                continue;
+            auto texte = id.toString().toStdString();
+            const auto hachage = hachageDe(texte);
+            index->parId.push_back({ hachage, std::move(texte), objet->getProperty(cleBrut) });
         }
     }
     // The first descriptor of an id wins: a stable sort keeps the list's order
     // among equal ids, and the later ones go.
     auto& p = index->parId;
-    std::stable_sort(p.begin(), p.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    p.erase(std::unique(p.begin(), p.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), p.end());
+    std::stable_sort(p.begin(), p.end(), [](const BrutsParId::Entree& a, const BrutsParId::Entree& b) { return avant(a, b.hachage, b.id); });
+    p.erase(std::unique(p.begin(), p.end(), [](const BrutsParId::Entree& a, const BrutsParId::Entree& b) { return a.hachage == b.hachage && a.id == b.id; }),
+            p.end());
+    index->hachages.reserve(p.size());
+    for (const auto& e : p)
+        index->hachages.push_back(e.hachage);
     return index;
 }
 

@@ -21,9 +21,17 @@ struct BrutsParId
     // The list indexed: kept alive, its array's address tells whether an
     // instance's list is still this one.
     juce::var source;
-    // By id, in byte order. The ids are held inline (most are short), so a
-    // search reads one block of memory rather than a text per entry.
-    std::vector<std::pair<std::string, juce::var>> parId;
+    struct Entree
+    {
+        std::size_t hachage; // of the id's bytes
+        std::string id;      // held inline when short, as most are
+        juce::var brut;
+    };
+    // By hash, then id: a search compares numbers in one block of memory
+    // and reads one id's bytes.
+    std::vector<Entree> parId;
+    // The entries' hashes alone, in the same order: the search's block.
+    std::vector<std::size_t> hachages;
 
     // The raw value of `id` as sent; null when the list holds none.
     const juce::var* trouver(juce::StringRef id) const;

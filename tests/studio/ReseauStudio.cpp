@@ -111,6 +111,11 @@ juce::var parLeFil(const juce::var& message, bool* tropGrand = nullptr)
     ecrire(message, charge, tropGrand != nullptr);
     return tirvane::reseau::messageDepuisCharge(charge.data(), charge.size(), tropGrand);
 }
+
+juce::var lu(const std::string& texte)
+{
+    return tirvane::reseau::messageDepuisCharge(texte.data(), texte.size(), nullptr);
+}
 } // namespace
 
 Reseau::Reseau(const tirvane::Horloge& h) : horloge(h) {}
@@ -148,6 +153,14 @@ std::optional<Instance> Reseau::instance(int numero) const
     return c->instance;
 }
 
+std::optional<Instance> Reseau::premierDuRole(const juce::String& role) const
+{
+    for (const auto& [numero, id] : connexionDuNumero)
+        if (const auto& c = connexions.at(id); c.ouverte && c.instance.plugin.isNotEmpty() && c.instance.role == role)
+            return c.instance;
+    return std::nullopt;
+}
+
 void Reseau::envoyer(int numero, const juce::var& message)
 {
     if (parNumero(numero) == nullptr)
@@ -155,9 +168,11 @@ void Reseau::envoyer(int numero, const juce::var& message)
         ++perdus;
         return;
     }
-    Envoi envoi { numero, parLeFil(message) };
-    journal.push_back(envoi);
-    aLivrer.push_back(std::move(envoi));
+    auto texte = std::make_shared<std::string>();
+    ecrire(message, *texte, false);
+    Ecrit ecrit { numero, std::move(texte) };
+    ecrits.push_back(ecrit);
+    aLivrer.push_back(std::move(ecrit));
 }
 
 void Reseau::reglerBrut(int numero, const juce::String& parametre, float valeur)
@@ -200,7 +215,7 @@ void Reseau::debrancher(int numero)
     {
         c->ouverte = false;
         c->surMessage = nullptr;
-        aLivrer.erase(std::remove_if(aLivrer.begin(), aLivrer.end(), [numero](const Envoi& e) { return e.numero == numero; }),
+        aLivrer.erase(std::remove_if(aLivrer.begin(), aLivrer.end(), [numero](const Ecrit& e) { return e.numero == numero; }),
                       aLivrer.end());
     }
 }
@@ -221,19 +236,26 @@ void Reseau::ecouter(int numero, std::function<void(const juce::var&)> surMessag
 
 void Reseau::livrer()
 {
-    std::vector<Envoi> lot;
+    std::vector<Ecrit> lot;
     lot.swap(aLivrer);
-    for (const auto& envoi : lot)
+    for (const auto& ecrit : lot)
         // Looked up again for each: an earlier handler may have hung up.
-        if (auto* c = parNumero(envoi.numero); c != nullptr && c->surMessage)
+        if (auto* c = parNumero(ecrit.numero); c != nullptr && c->surMessage)
         {
             const auto surMessage = c->surMessage; // may replace itself
-            surMessage(envoi.message);
+            surMessage(lu(*ecrit.texte));
         }
+}
+
+void Reseau::lireEcrits() const
+{
+    for (; ecritsLus < ecrits.size(); ++ecritsLus)
+        journal.push_back({ ecrits[ecritsLus].numero, lu(*ecrits[ecritsLus].texte) });
 }
 
 std::vector<juce::var> Reseau::envoisA(int numero) const
 {
+    lireEcrits();
     std::vector<juce::var> liste;
     for (const auto& e : journal)
         if (e.numero == numero)
@@ -243,6 +265,7 @@ std::vector<juce::var> Reseau::envoisA(int numero) const
 
 std::vector<Reseau::Envoi> Reseau::envoisDeType(const juce::String& type) const
 {
+    lireEcrits();
     std::vector<Envoi> liste;
     for (const auto& e : journal)
         if (tirvane::reseau::typeDe(e.message) == type)

@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace studio
@@ -27,6 +29,7 @@ public:
     // ---- The conductor's side.
     std::vector<tirvane::reseau::Instance> instances() const override;
     std::optional<tirvane::reseau::Instance> instance(int numero) const override;
+    std::optional<tirvane::reseau::Instance> premierDuRole(const juce::String& role) const override;
     void envoyer(int numero, const juce::var& message) override;
     void reglerBrut(int numero, const juce::String& parametre, float valeur) override;
 
@@ -59,12 +62,21 @@ public:
         juce::var message; // as the peer reads it, after the wire's JSON
     };
     // Every message, in order, since construction or the last oublier().
-    const std::vector<Envoi>& envois() const { return journal; }
+    const std::vector<Envoi>& envois() const
+    {
+        lireEcrits();
+        return journal;
+    }
     // Those sent to one peer, in order.
     std::vector<juce::var> envoisA(int numero) const;
     // Those of one type, to anyone.
     std::vector<Envoi> envoisDeType(const juce::String& type) const;
-    void oublierEnvois() { journal.clear(); }
+    void oublierEnvois()
+    {
+        ecrits.clear();
+        journal.clear();
+        ecritsLus = 0;
+    }
 
     // Messages sent to a number nobody has (the real server drops them too).
     int perdus = 0;
@@ -82,8 +94,19 @@ private:
     int prochainNumero = 1;
     std::map<int, Connexion> connexions; // by connection id
     std::map<int, int> connexionDuNumero; // numbers are never reused
-    std::vector<Envoi> journal;
-    std::vector<Envoi> aLivrer;
+    // A message as the wire carries it. Sending only writes it, as the real
+    // server does; the peer's side reads it when it is delivered, and the
+    // journal when a test asks.
+    struct Ecrit
+    {
+        int numero = 0;
+        std::shared_ptr<const std::string> texte;
+    };
+    std::vector<Ecrit> ecrits;
+    mutable std::vector<Envoi> journal; // `ecrits` read, up to `ecritsLus`
+    mutable std::size_t ecritsLus = 0;
+    std::vector<Ecrit> aLivrer;
+    void lireEcrits() const;
 
     Connexion* parNumero(int numero);
     const Connexion* parNumero(int numero) const;
