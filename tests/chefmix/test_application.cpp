@@ -339,3 +339,29 @@ TEST(Repertoire, RepondCommeLaListeApresChaqueAjout)
     EXPECT_FALSE(index.tient(4));
     EXPECT_TRUE(index.tient(5, "volume"));
 }
+
+// The before-snapshot keeps its index from one round step to the next:
+// values saved through it are known at once, and a list put in its place,
+// even as long as the old one, is read as it is, never through the old index.
+TEST(Repertoire, LInstantaneGardeSonIndexEtLOublieQuandOnLeRemplace)
+{
+    ChefMix::ListeSauvee avant;
+    avant = std::vector<ChefMix::Valeur> { { 3, "volume", 1.0f }, { 3, "pan", 0.0f }, { 3, "volume", 9.0f } };
+    auto& index = avant.repertoire();
+    EXPECT_TRUE(avant.tient(3, "volume"));
+    EXPECT_EQ(index.position(3, "volume"), std::optional<std::size_t>(0)); // the first of two wins
+    index.liste.push_back({ 4, "mix", 2.0f });
+    EXPECT_TRUE(avant.tient(4, "mix"));
+    EXPECT_EQ(&avant.repertoire(), &index);
+
+    avant = std::vector<ChefMix::Valeur> { { 7, "volume", 0.0f }, { 7, "pan", 0.0f }, { 8, "mix", 1.0f }, { 8, "pan", 0.0f } };
+    EXPECT_FALSE(avant.tient(3, "volume"));
+    EXPECT_FALSE(avant.tient(4, "mix"));
+    EXPECT_TRUE(avant.tient(8, "pan"));
+    EXPECT_EQ(avant.repertoire().position(8, "mix"), std::optional<std::size_t>(2));
+
+    const ChefMix::ListeSauvee copie = avant;
+    avant.clear();
+    EXPECT_FALSE(avant.tient(8, "pan"));
+    EXPECT_EQ(copie.size(), 4u);
+}

@@ -454,3 +454,27 @@ INSTANTIATE_TEST_SUITE_P(Places, PlaceDuJournal,
                                          Place { "RelatifQuiRemonte", "../ailleurs/mix.json", "ailleurs/mix.json" },
                                          Place { "DansLaMaison", "~/mix.json", "maison/mix.json" }),
                          NomDuCas());
+
+// The writer makes only the newest of the writes not begun, and its end
+// writes what it was given without waiting for the pause.
+TEST(EcrivainJournal, LaPlusRecenteEstEcriteEtLaFinNePerdRien)
+{
+    const juce::TemporaryFile dossier;
+    ASSERT_TRUE(dossier.getFile().createDirectory());
+    const auto fichier = dossier.getFile().getChildFile("journal.json");
+    const auto donnees = [](const char* date) {
+        auto j = std::make_shared<chefmix::DonneesJournal>();
+        j->date = date;
+        return std::shared_ptr<const chefmix::DonneesJournal>(j);
+    };
+    const auto dateEcrite = [&] { return juce::JSON::parse(fichier.loadFileAsString())["date"].toString(); };
+    {
+        chefmix::EcrivainJournal ecrivain;
+        ecrivain.ecrire(fichier, donnees("premiere"));
+        ecrivain.ecrire(fichier, donnees("seconde"));
+        ecrivain.attendrePourEssais();
+        EXPECT_EQ(dateEcrite(), "seconde");
+        ecrivain.ecrire(fichier, donnees("derniere"));
+    }
+    EXPECT_EQ(dateEcrite(), "derniere");
+}

@@ -126,3 +126,40 @@ TEST(LectureFreres, BrutPublie)
     EXPECT_FALSE(chefmix::brutPublie(parametres, "absent"));
     EXPECT_FALSE(chefmix::brutPublie(juce::var("x"), "gain"));
 }
+
+// A sibling's entry is read through the index made when its list was filed:
+// it answers as the list itself, and a list set by other means is read as it is.
+TEST(LectureFreres, BrutPublieParLIndexDeLEntree)
+{
+    const juce::var parametres = juce::Array<juce::var> {
+        objet({ { "id", "gain" }, { "brut", "x" } }),
+        objet({ { "id", "gain" }, { "brut", -3 } }),
+        objet({ { "id", 12 }, { "brut", 1 } }),
+        objet({ { "id", "cloche1Freq" }, { "brut", 300 } }),
+        objet({ { "id", "cloche1Gain" }, { "brut", -2.5 } }),
+        objet({ { "id", "cloche1Q" } }),
+        objet({ { "id", juce::String::fromUTF8("prégain") }, { "brut", 4 } }),
+        objet({ { "id", "" }, { "brut", 9 } }),
+    };
+    tirvane::reseau::Instance frere;
+    tirvane::reseau::classer(frere, objet({ { "type", "bonjour" }, { "plugin", "Nuvorel" }, { "parametres", parametres } }), 0.0);
+    ASSERT_NE(frere.bruts, nullptr);
+    for (const char* id : { "gain", "12", "cloche1Freq", "cloche1Gain", "cloche1Q", "pr\xc3\xa9gain", "", "absent", "cloche1" })
+        EXPECT_EQ(chefmix::brutPublie(frere, juce::String::fromUTF8(id)), chefmix::brutPublie(parametres, juce::String::fromUTF8(id)))
+            << id;
+    EXPECT_EQ(chefmix::brutPublie(frere, "cloche1Gain"), -2.5f);
+    EXPECT_EQ(chefmix::brutPublie(frere, juce::String::fromUTF8("prégain")), 4.0f);
+    EXPECT_FALSE(chefmix::brutPublie(frere, "gain"));
+
+    // A list put in place without being filed: its index is not this list's.
+    frere.parametres = juce::Array<juce::var> { objet({ { "id", "gain" }, { "brut", 6 } }) };
+    EXPECT_EQ(chefmix::brutPublie(frere, "gain"), 6.0f);
+    EXPECT_FALSE(chefmix::brutPublie(frere, "cloche1Freq"));
+
+    // A "parametres" filed replaces the list and its index together.
+    tirvane::reseau::classer(frere, objet({ { "type", "parametres" }, { "parametres", juce::Array<juce::var> {
+                                                                                      objet({ { "id", "mix" }, { "brut", 50 } }) } } }),
+                             1.0);
+    EXPECT_EQ(chefmix::brutPublie(frere, "mix"), 50.0f);
+    EXPECT_FALSE(chefmix::brutPublie(frere, "gain"));
+}
