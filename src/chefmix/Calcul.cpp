@@ -88,7 +88,7 @@ void ChefMix::calculer()
     etatAffiche.lignes.reserve(pistes.size() + registre.size());
     lignesDesPistes(registre, proposition, pistes);
     placerEnStereo(registre);
-    lignesDesPlugins();
+    lignesDesPlugins(registre);
     lignesSousLeTableau(proposition);
     construireJournal(registre, lues, partagee, reference);
     ecrireJournal();

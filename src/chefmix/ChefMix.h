@@ -378,6 +378,7 @@ public:
     void calculer();
     // Rows of the tuning, denoiser and gate siblings, and their notes.
     void proposerPluginsPistes();
+    void proposerPluginsPistes(const std::vector<tirvane::reseau::Instance>& registre);
     // The journal of one proposal, stored in `journalProposition`.
     void construireJournal(const std::vector<tirvane::reseau::Instance>& registre,
                            std::shared_ptr<const std::vector<tirvane::mixauto::Piste>> pistes,
@@ -405,7 +406,7 @@ private:
     void lignesDesPistes(const std::vector<tirvane::reseau::Instance>& registre, const tirvane::mixauto::Proposition& proposition,
                          const std::vector<tirvane::mixauto::Piste>& pistes);
     void placerEnStereo(const std::vector<tirvane::reseau::Instance>& registre);
-    void lignesDesPlugins();
+    void lignesDesPlugins(const std::vector<tirvane::reseau::Instance>& registre);
     void lignesSousLeTableau(const tirvane::mixauto::Proposition& proposition);
     juce::String resume(const tirvane::mixauto::Proposition& proposition, tirvane::mixauto::Style styleMix) const;
 

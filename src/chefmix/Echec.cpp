@@ -4,7 +4,7 @@
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
-#include <set>
+#include <map>
 
 // The roads back to rest: failure, stop, keep and cancel. What each writes
 // back depends on where the run was; what it says is only what it did.
@@ -26,14 +26,20 @@ constexpr double VIDAGE_FERMETURE_MS = 500.0;
 
 void ChefMix::renvoyer(const std::vector<Valeur>& valeurs)
 {
-    std::set<int> presents;
-    for (const auto& instance : reseau.instances())
-        presents.insert(instance.numero);
+    // Each sibling asked once, and only those the list names: a list of the
+    // master's few values need not copy a session's registry.
+    std::map<int, bool> presents;
+    const auto present = [&](int numero) {
+        const auto [deja, nouveau] = presents.emplace(numero, false);
+        if (nouveau)
+            deja->second = reseau.instance(numero).has_value();
+        return deja->second;
+    };
     for (const auto& v : valeurs)
     {
         if (! v.valide())
             continue;
-        if (presents.count(v.numero) == 0)
+        if (! present(v.numero))
             valeursPerdues.insert({ v.numero, v.parametre });
         else
             reseau.reglerBrut(v.numero, v.parametre, v.valeur);

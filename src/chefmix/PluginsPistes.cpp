@@ -47,10 +47,14 @@ ChefMix::Ligne ligneEcoute(const juce::String& produit, const juce::String& nom,
 
 void ChefMix::proposerPluginsPistes()
 {
+    proposerPluginsPistes(reseau.instances());
+}
+
+void ChefMix::proposerPluginsPistes(const chefmix::Registre& liste)
+{
     auto& e = etatAffiche;
     e.nbPitrov = e.nbHushven = e.nbGatrel = 0;
     e.tonalite = {};
-    const auto liste = reseau.instances();
 
     proposerAccordeurs();
 

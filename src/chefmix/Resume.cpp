@@ -63,7 +63,7 @@ float colleParStyle(Style style)
     return 2.0f;
 }
 
-void ChefMix::lignesDesPlugins()
+void ChefMix::lignesDesPlugins(const chefmix::Registre& registre)
 {
     using chefmix::utf8;
     auto& lignes = etatAffiche.lignes;
@@ -74,7 +74,7 @@ void ChefMix::lignesDesPlugins()
     if (etatAffiche.nbRoles > 0)
         lignes.push_back(lignePlugin("Autres", utf8("rôles"), juce::String(etatAffiche.nbRoles) + utf8(RAISON_ROLES)));
 
-    proposerPluginsPistes();
+    proposerPluginsPistes(registre);
     etatAffiche.nbSplinor = 0;
 
     const auto instances = reseau.instances();
