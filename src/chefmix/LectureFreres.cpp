@@ -127,7 +127,8 @@ std::optional<ReponseEcoute> lireEcoute(const juce::var& message)
 
 std::optional<float> brutPublie(const juce::var& parametres, juce::StringRef parametre)
 {
-    const auto* brut = tirvane::reseau::indexerBruts(parametres)->trouver(parametre);
+    const auto index = tirvane::reseau::indexerBruts(parametres);
+    const auto* brut = index->trouver(parametre);
     return brut != nullptr ? flottantLu(*brut) : std::nullopt;
 }
 
