@@ -2,7 +2,8 @@
 # Builds the threaded parts with ThreadSanitizer (build-tsan/) and runs their
 # tests: the processor with its analysis and reference threads (also inside the
 # VST3 bundle that a test hosts, and under the Standalone's own player), the
-# window opened and closed during playback, the network.
+# window opened and closed during playback, the network, the automatic mix's
+# journal writer (which reads the proposal's values the conductor still holds).
 # The allocation-counting real-time test replaces the allocator, which the
 # sanitizer owns, so it is left to the normal suite.
 set -euo pipefail
@@ -22,5 +23,5 @@ cd "$QUENDRIL_BUILD"
 # (AutonomeJack): JUCE 7.0.5's JACK device updates its active channels on the
 # message thread while JACK's thread reads them, a race of JUCE's own.
 ctest --output-on-failure -j "$(nproc)" \
-  -R '(^|/)(FilAnalyse|Autonome|HoteVst3|ProcesseurReseau|Reference[A-Za-z]*|FenetreEnMarche|Chef[A-Za-z_]*|Echanges|Trame|Hostile)\.' \
+  -R '(^|/)(FilAnalyse|Autonome|HoteVst3|ProcesseurReseau|Reference[A-Za-z]*|FenetreEnMarche|Chef[A-Za-z_]*|Echanges|Trame|Hostile|EcrivainJournal|JournalMix|Multibande)\.' \
   -E '^TempsReel\.'
