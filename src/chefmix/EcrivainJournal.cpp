@@ -1,4 +1,5 @@
 #include "chefmix/EcrivainJournal.h"
+#include "chefmix/Proposition.h"
 
 #include "mixauto/Textes.h"
 #include "reseau/Catalogue.h"
@@ -51,11 +52,6 @@ juce::var objetDe(std::initializer_list<std::pair<const juce::Identifier&, juce:
     for (const auto& [cle, valeur] : proprietes)
         o->setProperty(cle, valeur);
     return juce::var(o);
-}
-
-juce::String utf8(const std::string& texte)
-{
-    return juce::String::fromUTF8(texte.c_str());
 }
 
 juce::var nombreOuNul(double x)
@@ -127,7 +123,7 @@ juce::var journalEnJson(const DonneesJournal& j)
         pistes.add(objetDe({ { k.piste, j.pistes[i].piste },
                              { k.nom, j.pistes[i].nom },
                              { k.fader, p.fader },
-                             { k.nomComplet, utf8(p.nomComplet) },
+                             { k.nomComplet, utf8(p.nomComplet.c_str()) },
                              { k.plageBas, p.plageBas },
                              { k.plageHaut, p.plageHaut },
                              { k.famille, juce::String::fromUTF8(nomFamille(p.famille)) },
@@ -145,7 +141,7 @@ juce::var journalEnJson(const DonneesJournal& j)
         proposition.add(objetDe({ { k.nom, j.nomsReglages[i] },
                                   { k.gain, r.gain },
                                   { k.eq, r.eqModifiee ? eqEnJson(r.eq) : juce::var() },
-                                  { k.raison, utf8(r.raison) } }));
+                                  { k.raison, utf8(r.raison.c_str()) } }));
     }
 
     juce::Array<juce::var> ecoutes;
@@ -165,7 +161,7 @@ juce::var journalEnJson(const DonneesJournal& j)
         { k.glorvin, j.glorvin },
         { k.crestok, j.crestok },
         { k.cible, j.cible },
-        { k.ancre, utf8(j.ancre) },
+        { k.ancre, utf8(j.ancre.c_str()) },
         { k.decalage, j.decalage },
         { k.plugins, plugins },
         { k.reference, j.reference ? mesuresEnJson(*j.reference) : juce::var() },

@@ -167,11 +167,11 @@ void ChefMix::placerEnStereo(const chefmix::Registre& registre)
         candidats.push_back(c);
     }
 
-    // The last row of each sibling; new rows go after the track rows, before
-    // the plug-in rows, in the order of the pans, all at once.
+    // The pan goes on the last row of its sibling. New rows go after the
+    // track rows, before the plug-in rows, in the order of the pans, all at
+    // once. {sibling, row} for each row, sorted: the last of a sibling's
+    // rows ends its run.
     auto& lignes = etatAffiche.lignes;
-    // {sibling, row} for each row, by sibling then row: the last of a
-    // sibling's rows is the last of its run.
     std::vector<std::pair<int, std::size_t>> rangs;
     rangs.reserve(lignes.size());
     for (std::size_t i = 0; i < lignes.size(); ++i)

@@ -77,14 +77,12 @@ void ChefMix::lignesDesPlugins(const chefmix::Registre& registre)
     proposerPluginsPistes(registre);
     etatAffiche.nbSplinor = 0;
 
-    const auto instances = reseau.instances();
     for (const int numero : splinorsARegler)
     {
         // An instance gone since the listening keeps its row, nameless.
         juce::String nom;
-        for (const auto& instance : instances)
-            if (instance.numero == numero)
-                nom = estLeMaster(instance.piste) ? juce::String("Master") : instance.piste;
+        if (const auto* instance = chefmix::instanceDe(registre, numero))
+            nom = estLeMaster(instance->piste) ? juce::String("Master") : instance->piste;
         auto ligne = lignePlugin(nom, cat::SPLINOR, utf8(RAISON_SPLINOR));
         ligne.idPlugin = numero;
         lignes.push_back(std::move(ligne));

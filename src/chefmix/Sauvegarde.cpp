@@ -2,8 +2,6 @@
 #include "chefmix/LectureFreres.h"
 #include "chefmix/Proposition.h"
 
-#include <algorithm>
-
 // Saving a sibling's values before the conductor changes them. Every undo
 // list of a run is filled here, so the rule is the same everywhere: the
 // first save of a value wins (a later save would record a value the
@@ -81,7 +79,7 @@ void ChefMix::sauver(Repertoire& repertoire, int numero, const juce::StringArray
         return;
     // One pass over the list for a sibling it does not hold yet, not one per
     // id, and one reading of its registry entry.
-    const bool tenuAvant = repertoire.tient(numero);
+    bool dejaTenu = repertoire.tient(numero);
     std::optional<tirvane::reseau::Instance> copie;
     const tirvane::reseau::Instance* instance = nullptr;
     if (repertoire.freres != nullptr)
@@ -90,23 +88,14 @@ void ChefMix::sauver(Repertoire& repertoire, int numero, const juce::StringArray
         instance = &*copie;
     if (instance == nullptr)
         return;
-    // A sibling the list did not hold before this call holds only what this
-    // call saved: the ids saved here, known by their hash first.
-    std::vector<std::pair<std::size_t, const juce::String*>> sauves;
     for (const auto& id : ids)
     {
-        const auto hachage = tenuAvant ? 0 : (std::size_t) id.hash();
-        const bool deja = tenuAvant ? repertoire.tient(numero, id)
-                                    : std::any_of(sauves.begin(), sauves.end(), [&](const auto& s) {
-                                          return s.first == hachage && *s.second == id;
-                                      });
-        if (deja)
+        if (dejaTenu && repertoire.tient(numero, id))
             continue;
         if (const auto v = chefmix::brutPublie(*instance, id))
         {
             repertoire.liste.push_back({ numero, id, *v });
-            if (! tenuAvant)
-                sauves.emplace_back(hachage, &id);
+            dejaTenu = true;
         }
     }
 }

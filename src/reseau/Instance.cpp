@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace tirvane::reseau
 {
@@ -26,18 +28,10 @@ juce::uint32 compteur32(double ms)
         return 0;
     return (juce::uint32) ((std::uint64_t) ms & 0xffffffffu);
 }
-} // namespace
 
-namespace
-{
 std::size_t hachageDe(std::string_view id)
 {
     return std::hash<std::string_view>()(id);
-}
-
-bool avant(const BrutsParId::Entree& a, std::size_t hachage, std::string_view id)
-{
-    return a.hachage != hachage ? a.hachage < hachage : std::string_view(a.id) < id;
 }
 } // namespace
 
@@ -56,11 +50,10 @@ std::shared_ptr<const BrutsParId> indexerBruts(const juce::var& parametres)
 {
     // Made once: naming a key from text goes through the framework's pool.
     static const juce::Identifier cleId(catalogue::CLE_ID), cleBrut(catalogue::CLE_BRUT);
-    auto index = std::make_shared<BrutsParId>();
-    index->source = parametres;
+    std::vector<std::pair<std::size_t, BrutsParId::Entree>> entrees;
     if (const auto* liste = parametres.getArray())
     {
-        index->parId.reserve((std::size_t) liste->size());
+        entrees.reserve((std::size_t) liste->size());
         for (const auto& descripteur : *liste)
         {
             const auto* objet = descripteur.getDynamicObject();
@@ -71,18 +64,24 @@ std::shared_ptr<const BrutsParId> indexerBruts(const juce::var& parametres)
                 continue;
             auto texte = id.toString().toStdString();
             const auto hachage = hachageDe(texte);
-            index->parId.push_back({ hachage, std::move(texte), objet->getProperty(cleBrut) });
+            entrees.push_back({ hachage, { std::move(texte), objet->getProperty(cleBrut) } });
         }
     }
     // The first descriptor of an id wins: a stable sort keeps the list's order
     // among equal ids, and the later ones go.
-    auto& p = index->parId;
-    std::stable_sort(p.begin(), p.end(), [](const BrutsParId::Entree& a, const BrutsParId::Entree& b) { return avant(a, b.hachage, b.id); });
-    p.erase(std::unique(p.begin(), p.end(), [](const BrutsParId::Entree& a, const BrutsParId::Entree& b) { return a.hachage == b.hachage && a.id == b.id; }),
-            p.end());
-    index->hachages.reserve(p.size());
-    for (const auto& e : p)
-        index->hachages.push_back(e.hachage);
+    const auto cle = [](const auto& e) { return std::tie(e.first, e.second.id); };
+    std::stable_sort(entrees.begin(), entrees.end(), [&](const auto& a, const auto& b) { return cle(a) < cle(b); });
+    entrees.erase(std::unique(entrees.begin(), entrees.end(), [&](const auto& a, const auto& b) { return cle(a) == cle(b); }),
+                  entrees.end());
+    auto index = std::make_shared<BrutsParId>();
+    index->source = parametres;
+    index->parId.reserve(entrees.size());
+    index->hachages.reserve(entrees.size());
+    for (auto& [hachage, entree] : entrees)
+    {
+        index->hachages.push_back(hachage);
+        index->parId.push_back(std::move(entree));
+    }
     return index;
 }
 

@@ -23,14 +23,13 @@ struct BrutsParId
     juce::var source;
     struct Entree
     {
-        std::size_t hachage; // of the id's bytes
-        std::string id;      // held inline when short, as most are
+        std::string id; // held inline when short, as most are
         juce::var brut;
     };
-    // By hash, then id: a search compares numbers in one block of memory
+    // By the hash of the id's bytes, then id: a search compares numbers in
+    // one block of memory (`hachages`, each entry's hash in the same order)
     // and reads one id's bytes.
     std::vector<Entree> parId;
-    // The entries' hashes alone, in the same order: the search's block.
     std::vector<std::size_t> hachages;
 
     // The raw value of `id` as sent; null when the list holds none.

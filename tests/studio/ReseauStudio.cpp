@@ -104,17 +104,18 @@ void ecrire(const juce::var& v, std::string& texte, bool infinisLitteraux)
 // two ends and a value the wire cannot carry arrives as it would.
 // A peer's message (`tropGrand` given) is written with its infinities as
 // overflowing literals; the server's own messages as its writer does (null).
+// What the reading end makes of the wire's text.
+juce::var lu(const std::string& texte, bool* tropGrand = nullptr)
+{
+    return tirvane::reseau::messageDepuisCharge(texte.data(), texte.size(), tropGrand);
+}
+
 juce::var parLeFil(const juce::var& message, bool* tropGrand = nullptr)
 {
     thread_local std::string charge; // its room kept from one message to the next
     charge.clear();
     ecrire(message, charge, tropGrand != nullptr);
-    return tirvane::reseau::messageDepuisCharge(charge.data(), charge.size(), tropGrand);
-}
-
-juce::var lu(const std::string& texte)
-{
-    return tirvane::reseau::messageDepuisCharge(texte.data(), texte.size(), nullptr);
+    return lu(charge, tropGrand);
 }
 } // namespace
 
