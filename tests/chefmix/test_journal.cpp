@@ -6,6 +6,7 @@
 #include "NomDuCas.h"
 #include "PropositionStudio.h"
 #include "SessionEcoute.h"
+#include "commun/Essai.h"
 #include "mixauto/Fabrique.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,8 @@ private:
 // A fresh folder under the temporary folder, removed with all it holds.
 struct Dossier
 {
-    juce::File racine = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("journal-mix", "");
-    Dossier() { racine.createDirectory(); }
-    ~Dossier() { racine.deleteRecursively(); }
+    essai::DossierTemporaire temporaire { "journal-mix" };
+    const juce::File racine = temporaire.dossier;
 };
 
 std::vector<std::string> cles(const juce::var& objet)

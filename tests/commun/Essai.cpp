@@ -6,6 +6,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,12 +52,27 @@ void choisirPortsLibres()
     }
 }
 
-void journalHorsDuDossierUtilisateur()
+DossierTemporaire::DossierTemporaire(const char* prefixe)
+{
+    const auto modele = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile(juce::String(prefixe) + "-XXXXXX")
+                            .getFullPathName();
+    std::string chemin(modele.toRawUTF8());
+    if (::mkdtemp(chemin.data()) == nullptr)
+        throw std::runtime_error("dossier temporaire impossible à créer : " + chemin);
+    dossier = juce::File(juce::String::fromUTF8(chemin.c_str()));
+}
+
+DossierTemporaire::~DossierTemporaire()
+{
+    dossier.deleteRecursively();
+}
+
+void journalHorsDuDossierUtilisateur(const DossierTemporaire& dossier)
 {
     if (std::getenv("TIRVANE_JOURNAL_MIX") != nullptr)
         return;
-    const auto fichier = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                             .getChildFile("quendril-essais/mix-auto-derniere-ecoute.json");
+    const auto fichier = dossier.fichier("mix-auto-derniere-ecoute.json");
     ::setenv("TIRVANE_JOURNAL_MIX", fichier.getFullPathName().toRawUTF8(), 1);
 }
 

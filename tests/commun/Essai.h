@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <juce_core/juce_core.h>
+
 namespace essai
 {
 
@@ -12,10 +14,23 @@ namespace essai
 // processes never meet on the same ports.
 void choisirPortsLibres();
 
-// Points TIRVANE_JOURNAL_MIX into the temporary folder (unless it is already
-// set): every proposal a test computes writes the mix journal, which must
-// not land in the user's own application-data folder.
-void journalHorsDuDossierUtilisateur();
+// A folder of its own under the temporary folder, removed with all it holds.
+// Made by the system in one step, so test processes running side by side
+// never share one (and never remove each other's files).
+struct DossierTemporaire
+{
+    explicit DossierTemporaire(const char* prefixe = "quendril-essai");
+    ~DossierTemporaire();
+    DossierTemporaire(const DossierTemporaire&) = delete;
+    DossierTemporaire& operator=(const DossierTemporaire&) = delete;
+    juce::File fichier(const juce::String& nom) const { return dossier.getChildFile(nom); }
+    juce::File dossier;
+};
+
+// Points TIRVANE_JOURNAL_MIX into `dossier` (unless it is already set):
+// every proposal a test computes writes the mix journal, which must not land
+// in the user's own application-data folder, nor in another test process's.
+void journalHorsDuDossierUtilisateur(const DossierTemporaire& dossier);
 
 // Runs the message loop until `condition` holds or `delaiMs` has passed;
 // returns the condition's last value. Never a fixed sleep.

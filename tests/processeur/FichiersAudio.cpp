@@ -13,18 +13,6 @@
 namespace essai
 {
 
-DossierTemporaire::DossierTemporaire()
-    : dossier(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                  .getNonexistentChildFile("quendril-reference", "", false))
-{
-    dossier.createDirectory();
-}
-
-DossierTemporaire::~DossierTemporaire()
-{
-    dossier.deleteRecursively();
-}
-
 juce::AudioBuffer<float> melange(double frequence, double secondes, int canaux, float gain, int graine)
 {
     const int n = (int) std::lround(secondes * frequence);

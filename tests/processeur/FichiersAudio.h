@@ -3,6 +3,7 @@
 // Audio files for the reference tests: written by the framework's writers,
 // or encoded by the command-line encoders when a test needs MP3 or M4A.
 
+#include "commun/Essai.h"
 #include "processeur/VirlondeProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,15 +12,6 @@
 
 namespace essai
 {
-
-// A folder of its own under the temporary directory, removed with its files.
-struct DossierTemporaire
-{
-    DossierTemporaire();
-    ~DossierTemporaire();
-    juce::File fichier(const juce::String& nom) const { return dossier.getChildFile(nom); }
-    juce::File dossier;
-};
 
 // `secondes` of a mix with energy in every zone: noise, a bass tone and a
 // chord, the two sides partly different. Channels past the second carry

@@ -57,16 +57,14 @@ struct Fenetre : ::testing::Test
 {
     fabrique::Banc banc;
     VirlondeEditor* editeur = nullptr;
-    juce::File dossier;
+    essai::DossierTemporaire temporaire { "quendril-vue" };
+    const juce::File dossier = temporaire.dossier;
     juce::int64 temps = 1000;
 
     void SetUp() override
     {
         ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty())
             << "ces essais ouvrent une fenêtre : lancer scripts/test.sh (Xvfb)";
-        dossier = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                      .getNonexistentChildFile("quendril_vue", "", false);
-        dossier.createDirectory();
         editeur = dynamic_cast<VirlondeEditor*>(banc.processeur.createEditorIfNeeded());
         ASSERT_NE(editeur, nullptr);
         editeur->setTopLeftPosition(40, 40);
@@ -78,7 +76,6 @@ struct Fenetre : ::testing::Test
     void TearDown() override
     {
         fermer();
-        dossier.deleteRecursively();
     }
 
     void fermer()

@@ -1,6 +1,7 @@
 // The analysis command's picture of the window: the real editor on the
 // real processor's publication, written as a PNG without any display.
 
+#include "commun/Essai.h"
 #include "vue/Apparence.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,8 @@ TEST(Image, LaFenetreApresLAnalyse)
 {
     ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("QUENDRIL_BUILD", {}).isNotEmpty())
         << "QUENDRIL_BUILD (posé par CTest) désigne le dossier de construction";
-    const auto dossier = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                             .getNonexistentChildFile("quendril_image", "", false);
-    ASSERT_TRUE(dossier.createDirectory());
+    const essai::DossierTemporaire temporaire("quendril-image");
+    const auto& dossier = temporaire.dossier;
     const auto png = dossier.getChildFile("fenetre.png");
 
     const auto s = lancer({ "--image", png.getFullPathName() });
@@ -60,5 +60,4 @@ TEST(Image, LaFenetreApresLAnalyse)
     const auto echec = lancer({ "--image", dossier.getChildFile("absent/fenetre.png").getFullPathName() });
     EXPECT_EQ(echec.code, 1);
     EXPECT_TRUE(echec.texte.contains(quendril::utf8("Impossible d'écrire l'image"))) << echec.texte;
-    dossier.deleteRecursively();
 }
