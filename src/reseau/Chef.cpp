@@ -179,7 +179,10 @@ void Chef::relancer()
         vidangePrevue = vidangePrevue || poster;
     }
     if (poster)
+    {
+        rattrapages.fetch_add(1);
         planifier();
+    }
 }
 
 void Chef::planifier()

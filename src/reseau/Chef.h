@@ -104,6 +104,10 @@ public:
     // Test only: runs on the message thread each time a drain has found the
     // box empty and ended, just before it returns.
     std::function<void()> essaiFinDeVidange;
+    // Drains that a reader's time-out had to plan because events sat in the
+    // box with none planned. Stays 0 unless a post was refused (the message
+    // loop ending): anything else is a lost wake-up.
+    std::size_t vidangesDeRattrapage() const { return rattrapages.load(); }
 
 private:
     int prochainNumero = 1;
@@ -145,6 +149,7 @@ private:
     // next event or a reader's relancer() then plans again): an event never
     // waits with no drain to come.
     bool vidangePrevue = false;
+    std::atomic<std::size_t> rattrapages { 0 };
     // What a drain took from the box in one go and has not filed yet, from
     // `lotSuivant` on. Message thread only.
     std::vector<Evenement> lot;

@@ -278,9 +278,7 @@ TEST_F(Chef_, UnMessageArriveEnFinDeVidangeEstClasseSansAttendre)
     ASSERT_TRUE(attendreInstance("Nuvorel"));
     ASSERT_TRUE(essai::viderMessages());
 
-    using Horloge = std::chrono::steady_clock;
     bool envoye = false;
-    Horloge::time_point depose;
     chef->essaiFinDeVidange = [&]
     {
         if (envoye)
@@ -289,12 +287,12 @@ TEST_F(Chef_, UnMessageArriveEnFinDeVidangeEstClasseSansAttendre)
         ASSERT_TRUE(pair->envoyerTrame("{\"type\":\"mesures\",\"n\":2}"));
         // In the box, from the reader's thread, before this drain returns.
         ASSERT_TRUE(essai::attendreSansBoucle([&] { return chef->evenementsEnAttente() == 1; }, 2000));
-        depose = Horloge::now();
     };
+    const auto rattrapages = chef->vidangesDeRattrapage();
     ASSERT_TRUE(pair->envoyerTrame("{\"type\":\"mesures\",\"n\":1}"));
     const auto classe = [&] { return (int) trouver("Nuvorel")->dernierMessage["n"] == 2; };
     ASSERT_TRUE(attendreQue(classe, 5 * Chef::ATTENTE_LECTURE_MS));
     ASSERT_TRUE(envoye);
-    const auto attente = std::chrono::duration<double, std::milli>(Horloge::now() - depose).count();
-    EXPECT_LT(attente, Chef::ATTENTE_LECTURE_MS / 2.0);
+    // Filed by the drain its reader planned, not by the reader's time-out.
+    EXPECT_EQ(chef->vidangesDeRattrapage(), rattrapages);
 }
