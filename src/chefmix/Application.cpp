@@ -93,14 +93,12 @@ bool ChefMix::reglerApplication(Repertoire& avant, int numero, const juce::Strin
 
 void ChefMix::noterNonSauvee(int numero, const juce::String& parametre)
 {
-    if (nonSauvees.insert({ numero, parametre }).second)
-        ++valeursNonSauvees;
+    nonSauvees.insert({ numero, parametre });
 }
 
 void ChefMix::oublierNonSauvees()
 {
     nonSauvees.clear();
-    valeursNonSauvees = 0;
 }
 
 void ChefMix::ecouterApres()

@@ -247,7 +247,7 @@ public:
     // Puts one side in place: its snapshot, then the faders through the companion.
     void placer(bool apres);
     // The one way the application sets a sibling value: only one whose value
-    // before is in the before-snapshot (else counted in valeursNonSauvees),
+    // before is in the before-snapshot (else counted in `nonSauvees`),
     // and recorded in envoisApplication for the after-snapshot. The
     // correction rounds set their values through it too.
     // True when the value went out; a round that must know whether the
@@ -362,12 +362,12 @@ public:
     void suivreEcoutesAmont();
     // Sets one value a finished listening proposed, once its value before is
     // saved in `originaux`; a value that cannot be saved is not set, only
-    // counted in `valeursNonSauvees`.
+    // counted in `nonSauvees`.
     void appliquerEcoute(int numero, const juce::String& parametre, float valeur);
     // Settings (sibling, parameter) that could not be set for want of a
     // saved value before, each counted once however often it was tried.
-    int valeursNonSauvees = 0;
     std::set<std::pair<int, juce::String>> nonSauvees;
+    int valeursNonSauvees() const { return (int) nonSauvees.size(); }
     void noterNonSauvee(int numero, const juce::String& parametre);
     void oublierNonSauvees();
 
@@ -431,7 +431,7 @@ public:
     void reglerRoles();
     // Sets one value of a track sibling and records it in `appliques`, only
     // when its value before is in `originaux`; otherwise counts it in
-    // `valeursNonSauvees`, which `masterAuRepos` restarts for each pass.
+    // `nonSauvees`, which `masterAuRepos` restarts for each pass.
     void reglerSauve(int numero, const juce::String& parametre, float valeur);
     // True when the instance's settings are the user's: some value differs
     // from the factory value, or is not published.

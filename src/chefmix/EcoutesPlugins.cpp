@@ -37,11 +37,9 @@ int ChefMix::etatEcoute(int numero)
     // Only the sibling's last message counts: an acknowledgement is not
     // remembered from one poll to the next.
     bool accuse = false;
-    for (const auto& instance : reseau.instances())
+    if (const auto instance = reseau.instance(numero))
     {
-        if (instance.numero != numero)
-            continue;
-        const auto reponse = chefmix::lireEcoute(instance.dernierMessage);
+        const auto reponse = chefmix::lireEcoute(instance->dernierMessage);
         if (reponse && chefmix::memeNumero(reponse->n, demande->second.n))
         {
             accuse = true;
@@ -51,7 +49,6 @@ int ChefMix::etatEcoute(int numero)
                 return EcouteFinie;
             }
         }
-        break;
     }
     const double ecoule = hote.horloge().maintenantMs() - demande->second.t;
     if (ecoule >= cat::ECOUTE_MAX_MS || (ecoule >= cat::ECOUTE_ACCUSE_MS && ! accuse))

@@ -37,8 +37,8 @@ void ChefMix::finirApplication()
 
     hote.annulerGainSortie();
     hote.remettreAZero();
-    if (valeursNonSauvees > 0)
-        etatAffiche.journal.add(chefmix::nonSauvesApplication(valeursNonSauvees));
+    if (valeursNonSauvees() > 0)
+        etatAffiche.journal.add(chefmix::nonSauvesApplication(valeursNonSauvees()));
     etatAffiche.phase = Phase::Fini;
     etatAffiche.propositionEnPlace = true;
     etatAffiche.texteEtat = juce::String::fromUTF8("Tu entends l'APRÈS. Compare avec « Avant », puis garde ou annule.");

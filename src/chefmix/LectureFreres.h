@@ -43,7 +43,7 @@ std::optional<MesuresFrere> dernieresMesures(const tirvane::reseau::Instance& in
 // A sibling's answer to a listening request, read from its `ecouteChef`.
 struct ReponseEcoute
 {
-    juce::var n; // the request's number as sent: only `repondA` reads it
+    juce::var n; // the request's number as sent, compared by `memeNumero`
     bool fini = false;
     bool enErreur = false;
     juce::String erreur;
@@ -59,8 +59,6 @@ struct ReponseEcoute
 std::optional<ReponseEcoute> lireEcoute(const juce::var& message);
 // One `ecouteChef` object itself.
 ReponseEcoute lireReponseEcoute(const juce::var& ecouteChef);
-// True when the answer is to request `n`.
-bool repondA(const ReponseEcoute& reponse, int n);
 
 // The raw value a descriptor list publishes for one parameter: the first
 // descriptor with that id that carries `brut`; none when there is none or

@@ -210,7 +210,7 @@ bool ChefMix::ecoutesEnCours()
 
 void ChefMix::finirEcoute()
 {
-    if (valeursNonSauvees > 0)
-        notesEcoute.add(chefmix::nonSauvesEcoute(valeursNonSauvees));
+    if (valeursNonSauvees() > 0)
+        notesEcoute.add(chefmix::nonSauvesEcoute(valeursNonSauvees()));
     calculer();
 }

@@ -162,7 +162,7 @@ TEST_F(Appliquer, SauveDAbordPuisEnvoieLaPropositionDansLOrdre)
     EXPECT_EQ(freres::envois(banc, multibande), "");
     EXPECT_EQ(freres::envois(banc, eqMaster), "");
     EXPECT_EQ(chef.etatAffiche.lignes[0].compGain, 0.0f);
-    EXPECT_EQ(chef.valeursNonSauvees, 1);
+    EXPECT_EQ(chef.valeursNonSauvees(), 1);
 
     // The faders go last, in row order, with 30 s + 4 s per fader.
     const auto requete = banc.reseau.envoisA(compagnon).back();

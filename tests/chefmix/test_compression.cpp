@@ -194,7 +194,7 @@ TEST_P(ScenariosCompression, SeuilsEnvoyesParTourEtFin)
     // The later rounds, with nothing more measured here, run out on their own.
     auBout();
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
-    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_EQ(chef.valeursNonSauvees(), 0);
 
     // What the sibling last received is what the after side holds, and what
     // the row (track) or the listening record (voice) says.
@@ -309,7 +309,7 @@ TEST_F(RondeCompression, RienASuivreOuRienDeSauvePasseAussitot)
     EXPECT_EQ(chef.etatAffiche.phase, Phase::Fini);
     EXPECT_EQ(freres::envois(banc, incomplet), "");
     EXPECT_EQ(freres::envois(banc, jamaisPublie), "");
-    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_EQ(chef.valeursNonSauvees(), 0);
 }
 
 namespace

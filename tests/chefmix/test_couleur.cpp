@@ -163,7 +163,7 @@ TEST_F(Largeur, LeDebutMetLeMasterAPlatEtRelitLaLargeur)
               "eq:cloche1Q=0.8 eq:cloche1Gain=0 eq:cloche2Freq=3500 eq:cloche2Q=0.8 eq:cloche2Gain=0 eq:aiguFreq=8000 "
               "sp:coupe1=120 sp:coupe2=800 sp:coupe3=5000");
     // The gain never published could not be saved: it is not set.
-    EXPECT_EQ(chef.valeursNonSauvees, 1);
+    EXPECT_EQ(chef.valeursNonSauvees(), 1);
     EXPECT_EQ(chef.elargirSpanvel, (std::array<float, 4> { 0, 15, 0, 0 }));
     EXPECT_EQ(chef.monoSpanvel, (std::array<float, 4> { 40, 0, 0, 0 }));
     EXPECT_EQ(chef.gainsEqMaster, (std::array<float, 5> {}));
@@ -225,7 +225,7 @@ TEST_F(Largeur, UneBandeJamaisPublieeNEstNiEnvoyeeNiDiteReglee)
     const juce::String w = utf8("grave intact, bas-médium intact, médium intact, aigu non réglé (valeur non publiée)");
     EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"), utf8("Spanvel du master (la largeur des mix pros) : ") + w + ".");
     EXPECT_EQ(chef.etatAffiche.lignes[0].raison, utf8("la largeur stéréo du mix, rapprochée des mix pros : ") + w + utf8(" (mesuré)"));
-    EXPECT_EQ(chef.valeursNonSauvees, 2);
+    EXPECT_EQ(chef.valeursNonSauvees(), 2);
 }
 
 TEST_F(Largeur, SixToursAuPlusQuandChaqueTourChange)
@@ -377,7 +377,7 @@ TEST_P(CouleurPistes, UnTourSurLesPistes)
     const bool envoi = p.chef.corrigerCouleurPistes(mesure(mix), cas.strict);
     EXPECT_EQ(p.envoye(), cas.envoye);
     EXPECT_EQ(envoi, std::string(cas.envoye) != "");
-    EXPECT_EQ(p.chef.valeursNonSauvees, 0);
+    EXPECT_EQ(p.chef.valeursNonSauvees(), 0);
 }
 
 const PisteCas AUTRE_SANS_NUVOREL { Famille::Autre, 0.6, false };
@@ -530,7 +530,7 @@ TEST_F(LignesCouleur, UnGainJamaisSauveNiNeCompteNiNeRemplitLaLigne)
     ASSERT_EQ(lignes.size(), 2u);
     EXPECT_EQ(lignes[0].eq.presence, 1.0f);
     EXPECT_EQ(lignes[1].idNuvorel, voix);
-    EXPECT_EQ(p.chef.valeursNonSauvees, 1);
+    EXPECT_EQ(p.chef.valeursNonSauvees(), 1);
 }
 
 TEST_F(LignesCouleur, RienSansZonesOuSansFrere)
@@ -637,7 +637,7 @@ TEST(CouleurAuStudio, LaLargeurSeRapprocheEtAnnulerRemetTout)
 
     ASSERT_TRUE(session.jusquAuRepos());
     ASSERT_EQ(session.etat().phase, Phase::Fini) << session.etat().texteEtat;
-    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_EQ(chef.valeursNonSauvees(), 0);
     chef.annuler();
     ASSERT_TRUE(session.jusquAuRepos());
     EXPECT_EQ(session.etat().phase, Phase::Repos);

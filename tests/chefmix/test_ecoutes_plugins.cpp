@@ -271,7 +271,7 @@ TEST_P(SuivreEcoutesAmont, ReglagesPuisAval)
                      && o.valeur == chef.brut(v.debruiteur, o.parametre, 0.0f);
         EXPECT_TRUE(sauve) << attendus[k].parametre;
     }
-    EXPECT_EQ(chef.valeursNonSauvees, cas.nonSauves);
+    EXPECT_EQ(chef.valeursNonSauvees(), cas.nonSauves);
 
     const auto versGate = v.banc.reseau.envoisA(v.gate);
     if (cas.gateDemandee)

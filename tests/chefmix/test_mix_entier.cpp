@@ -125,7 +125,7 @@ TEST_P(MixEntierAuStudio, ConvergePuisAnnulerRemetTout)
     ASSERT_TRUE(m.jusquAuRepos(600000.0));
     ASSERT_EQ(m.etat().phase, Phase::Fini) << m.etat().texteEtat;
     EXPECT_FALSE(m.etat().echoue);
-    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_EQ(chef.valeursNonSauvees(), 0);
     const auto journal = m.etat().journal.joinIntoString("\n");
 
     // The balance round runs only when the style is automatic, and brings

@@ -269,7 +269,7 @@ TEST(NiveauAuBanc, UnVolumePasSauveNeBougePas)
     EXPECT_EQ(n.volumes(kick), (std::vector<float> { 8.0f }));
     EXPECT_TRUE(n.volumes(caisse).empty());
     EXPECT_EQ(n.ligne(caisse), nullptr);
-    EXPECT_EQ(n.chef.valeursNonSauvees, 1);
+    EXPECT_EQ(n.chef.valeursNonSauvees(), 1);
 }
 
 // No volume could be saved: the round measures once, says so and ends,

@@ -144,7 +144,8 @@ TEST_P(MasterAuRepos, SauveDAbordPuisNeutre)
         chef.idSplinorMaster = splinor;
     }
     chef.masterSauve = { { glorvin, "mix", 12.0f } }; // left from an earlier pass
-    chef.valeursNonSauvees = 5;
+    for (int numero = 101; numero <= 105; ++numero)
+        chef.noterNonSauvee(numero, "volume");
 
     chef.masterAuRepos();
 
@@ -152,7 +153,7 @@ TEST_P(MasterAuRepos, SauveDAbordPuisNeutre)
     EXPECT_EQ(envois(banc, clipper), cas.crestok);
     EXPECT_EQ(envois(banc, splinor), cas.splinor);
     EXPECT_EQ(freres::texte(chef.masterSauve), cas.sauve);
-    EXPECT_EQ(chef.valeursNonSauvees, cas.nonSauvees);
+    EXPECT_EQ(chef.valeursNonSauvees(), cas.nonSauvees);
     // The master gets its values back when the solos end, not from the undo lists.
     EXPECT_TRUE(chef.appliques.empty());
     EXPECT_TRUE(chef.originaux.empty());
@@ -198,7 +199,7 @@ TEST(Resquin, ParFamilleEtSeulementCeQuiEstSauve)
     EXPECT_EQ(envois(banc, riser), "");
     EXPECT_EQ(envois(banc, kick), "mode=1 resonances=30 bas=150 haut=20000 retrait=0");
     EXPECT_EQ(chef.etatAffiche.nbResquin, 3);
-    EXPECT_EQ(chef.valeursNonSauvees, 1);
+    EXPECT_EQ(chef.valeursNonSauvees(), 1);
 
     const auto o = [](int n) { return std::to_string(n); };
     EXPECT_EQ(freres::texte(chef.originaux),
@@ -305,7 +306,7 @@ TEST(RolesEcoute, ChaqueFrereDansSonRole)
     EXPECT_EQ(chef.etatAffiche.nbRoles, 12);
     // A preset with one value never published is not begun: nothing saved either.
     EXPECT_FALSE(ChefMix::tient(chef.originaux, s.lumbrelIncomplet));
-    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_EQ(chef.valeursNonSauvees(), 0);
     EXPECT_EQ(chef.lumbrelsVoix, (std::vector<int> { s.lumbrelVoix, s.lumbrelIncomplet }));
     EXPECT_EQ(chef.sibraksVoix, (std::vector<int> { s.sibrakVoix }));
     EXPECT_EQ(chef.enAttente, (std::map<int, int> { { s.gateVoix, s.debruiteur } }));
@@ -436,7 +437,7 @@ TEST(RolesAuStudio, RolesPosesPuisTousRendus)
     EXPECT_EQ(gateCaisse.ecouteDemandee, "caisse");
     EXPECT_EQ(lumbrel.reglagesRecus, 0); // one value unknown: none set
     EXPECT_EQ(chef.etatAffiche.nbResquin, 3);
-    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_EQ(chef.valeursNonSauvees(), 0);
     EXPECT_NE(valeursDe(st), avant);
 
     // What a stop writes back: the master's saved values, then the undo list.

@@ -243,7 +243,7 @@ TEST_F(Verification, UnReglageRetenteAChaqueTourNeCompteQuUneFois)
         tour();
     ASSERT_TRUE(fini());
     EXPECT_EQ(envoisA(crestok), "plafond=-1.4 plafond=-1.6 plafond=-1.8 plafond=-2");
-    EXPECT_EQ(chef.valeursNonSauvees, 1);
+    EXPECT_EQ(chef.valeursNonSauvees(), 1);
     EXPECT_TRUE(derniereLigne().startsWith(utf8("1 réglage de la proposition pas envoyé"))) << derniereLigne();
 }
 
@@ -501,7 +501,7 @@ TEST_P(SplinorApres, RemisAuNeutreDeLAvantALApres)
     EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
               utf8("Splinor est après Crestok sur ton master (il reçoit déjà le volume final) : remis au neutre. "
                    "Place-le avant Glorvin et relance le mix auto."));
-    EXPECT_EQ(chef.valeursNonSauvees, 0);
+    EXPECT_EQ(chef.valeursNonSauvees(), 0);
 
     tour();
     ASSERT_TRUE(fini());
@@ -550,7 +550,7 @@ TEST_F(Splinor, LaissePartoutAilleurs)
     chef.demarrerVerification();
     EXPECT_TRUE(std::isnan(dernierMix()));
     EXPECT_TRUE(chef.etatAffiche.journal.isEmpty());
-    EXPECT_EQ(chef.valeursNonSauvees, 1);
+    EXPECT_EQ(chef.valeursNonSauvees(), 1);
 }
 
 namespace
