@@ -50,6 +50,8 @@ void ChefMix::pasMultibande(double)
         return;
 
     auto& lignes = etatAffiche.lignes;
+    // The journal gets every multiband set, in one new copy.
+    std::shared_ptr<chefmix::DonneesJournal> journal;
     for (const int numero : splinorsARegler)
     {
         Ligne* ligne = nullptr;
@@ -57,13 +59,15 @@ void ChefMix::pasMultibande(double)
             if (l.idPlugin == numero && l.plugin == cat::SPLINOR)
                 ligne = &l;
         const auto trouve = resultatsEcoutes.find(numero);
-        const bool repondu = trouve != resultatsEcoutes.end();
-        if (! repondu || trouve->second.enErreur)
-        {
-            const auto raison = repondu ? trouve->second.erreur : juce::String::fromUTF8("il n'a pas répondu (mets-le à jour)");
+        const auto pasRegle = [&](const juce::String& raison) {
             etatAffiche.journal.add(juce::String::fromUTF8("Splinor : ") + raison + juce::String::fromUTF8(" — pas réglé."));
             if (ligne != nullptr)
                 ligne->raison = juce::String::fromUTF8("pas réglé : ") + raison;
+        };
+        const bool repondu = trouve != resultatsEcoutes.end();
+        if (! repondu || trouve->second.enErreur)
+        {
+            pasRegle(repondu ? trouve->second.erreur : juce::String::fromUTF8("il n'a pas répondu (mets-le à jour)"));
             continue;
         }
 
@@ -78,6 +82,11 @@ void ChefMix::pasMultibande(double)
         for (const auto& [id, valeur] : proposes)
             if (reglerApplication(numero, id, valeur))
                 reglages.emplace_back(id, valeur);
+        if (! proposes.empty() && reglages.empty())
+        {
+            pasRegle(juce::String::fromUTF8("ses valeurs d'avant n'étaient pas publiées, je ne pourrais pas les remettre"));
+            continue;
+        }
 
         if (ligne == nullptr)
         {
@@ -97,11 +106,13 @@ void ChefMix::pasMultibande(double)
 
         if (journalProposition != nullptr)
         {
-            auto suite = std::make_shared<chefmix::DonneesJournal>(*journalProposition);
-            suite->splinor.push_back({ ligne->nom, reponse.telle.getProperty(cat::CLE_RESULTAT, {}) });
-            journalProposition = std::move(suite);
+            if (journal == nullptr)
+                journal = std::make_shared<chefmix::DonneesJournal>(*journalProposition);
+            journal->splinor.push_back({ ligne->nom, reponse.telle.getProperty(cat::CLE_RESULTAT, {}) });
         }
     }
+    if (journal != nullptr)
+        journalProposition = std::move(journal);
     ecrireJournal();
     apresMultibande();
 }

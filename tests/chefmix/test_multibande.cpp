@@ -146,7 +146,7 @@ TEST_F(Multibande, AttendChaqueReponsePuisRegleSousLesIdsQueLeFrereChoisit)
     EXPECT_EQ(freres::envois(banc, master), "seuil1=-24 profondeur=40");
     EXPECT_TRUE(ChefMix::tient(chef.instantaneAvant, master, "profondeur"));
     EXPECT_FALSE(ChefMix::tient(chef.instantaneAvant, master, "inconnu"));
-    EXPECT_EQ(chef.valeursNonSauvees, 1);
+    EXPECT_EQ(chef.valeursNonSauvees(), 1);
     EXPECT_EQ(freres::envois(banc, bus), "");
 
     // The row holds only what went out.
@@ -193,6 +193,26 @@ TEST_F(Multibande, UnFrereMuetOuEnErreurNEstPasRegle)
     EXPECT_EQ(freres::envois(banc, muet), "ecoute:");
     // Without a journal object nothing is added to it.
     EXPECT_TRUE(chef.journalJson().isVoid());
+}
+
+// A proposal of which nothing could be saved sets nothing: the round says
+// so and does not count the multiband as set.
+TEST_F(Multibande, RienDeSauveRienDeRegle)
+{
+    chef.demarrerMultibande();
+    repondreResultat(master, objet({ { "inconnu", 3.0 } }), "Doux");
+    repondreResultat(bus, objet({ { "mix", 80.0 } }), "Tenu");
+    banc.tick();
+
+    EXPECT_EQ(freres::envois(banc, master), "ecoute:");
+    EXPECT_EQ(reglages(master), "");
+    EXPECT_EQ(ligne(master).raison,
+              utf8("pas réglé : ses valeurs d'avant n'étaient pas publiées, je ne pourrais pas les remettre"));
+    EXPECT_EQ(chef.etatAffiche.nbSplinor, 1);
+    EXPECT_EQ(chef.valeursNonSauvees(), 1);
+    EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
+              utf8("Splinor : ses valeurs d'avant n'étaient pas publiées, je ne pourrais pas les remettre — pas réglé.|"
+                   "Splinor (Drum Bus) : Tenu."));
 }
 
 TEST_F(Multibande, AnnulerRemetChaqueIdQueLeFrereAChoisi)
