@@ -117,21 +117,21 @@ void lignesAccordeurs(ChefMix& chef, const std::vector<std::pair<int, juce::Stri
 
 } // namespace
 
-void ChefMix::proposerAccordeurs()
+void ChefMix::proposerAccordeurs(chefmix::PluginsDuPassage& plugins)
 {
     auto& e = etatAffiche;
 
     // 1. The voice tuners and what they heard.
     std::vector<std::pair<int, juce::String>> accordeurs;
     Chant chant;
-    for (const auto& instance : reseau.instances())
+    for (const auto& instance : plugins.registre)
     {
         if (instance.plugin != catalogue::PITROV || instance.role != catalogue::ROLE_PLUGIN || instance.piste.isEmpty()
             || estLeMaster(instance.piste) || tirvane::mixauto::horsMix(instance.piste.toStdString()))
             continue;
         int piste = -1;
-        const auto nom = nomDuPlugin(instance.numero, piste);
-        const auto famille = familleDuFrere(*this, piste, instance.piste);
+        const auto nom = plugins.nom(instance.numero, piste);
+        const auto famille = plugins.famille(piste, instance.piste);
         if (famille == Famille::BusSortie)
             continue;
         if (!estVoix(famille))

@@ -1,4 +1,5 @@
 #include "chefmix/ChefMix.h"
+#include "chefmix/Freres.h"
 #include "chefmix/Proposition.h"
 
 #include "reseau/Catalogue.h"
@@ -68,11 +69,6 @@ juce::uint32 stamp32(double ms)
     return (juce::uint32) ((std::uint64_t) ms & 0xffffffffu);
 }
 
-const Instance* trouver(const std::vector<Instance>& instances, int numero)
-{
-    return chefmix::instanceDe(instances, numero);
-}
-
 } // namespace
 
 bool estLeMaster(const juce::String& piste)
@@ -88,13 +84,18 @@ bool estLeMaster(const juce::String& piste)
 
 std::map<int, int> ChefMix::associer(const juce::String& produit) const
 {
+    return associer(reseau.instances(), produit);
+}
+
+std::map<int, int> ChefMix::associer(const std::vector<Instance>& registre, const juce::String& produit) const
+{
     struct Candidat
     {
         int numero;
         std::u32string nom;
     };
     std::vector<Candidat> candidats;
-    for (const auto& instance : reseau.instances()) // ascending numbers
+    for (const auto& instance : registre) // ascending numbers
         if (instance.plugin == produit && ! estLeMaster(instance.piste))
             candidats.push_back({ instance.numero, normalise(instance.piste) });
 
@@ -157,23 +158,31 @@ juce::String ChefMix::nomComplet(const std::vector<tirvane::reseau::Instance>& i
 {
     for (const auto* carte : { &associations, &resquinParPiste })
         if (const auto it = carte->find(pisteIndex); it != carte->end())
-            if (const auto* instance = trouver(instances, it->second); instance != nullptr && instance->piste.isNotEmpty())
+            if (const auto* instance = chefmix::instanceDe(instances, it->second); instance != nullptr && instance->piste.isNotEmpty())
                 return instance->piste;
     return {};
 }
 
 juce::String ChefMix::nomDuPlugin(int numero, int& pisteIndex) const
 {
+    const auto liste = reseau.instances();
+    return chefmix::PluginsDuPassage(*this, liste).nom(numero, pisteIndex);
+}
+
+juce::String chefmix::PluginsDuPassage::nom(int numero, int& pisteIndex)
+{
     pisteIndex = -1;
-    const auto instances = reseau.instances();
-    const auto* instance = trouver(instances, numero);
+    const auto* instance = instanceDe(registre, numero);
     if (instance == nullptr)
         return {};
-    for (const auto& [i, n] : associer(instance->plugin))
+    auto associe = associes.find(instance->plugin);
+    if (associe == associes.end())
+        associe = associes.emplace(instance->plugin, chef.associer(registre, instance->plugin)).first;
+    for (const auto& [i, n] : associe->second)
         if (n == numero)
         {
             pisteIndex = i;
-            return chefmix::pisteDe(pistesCompagnon, i).nom;
+            return pisteDe(chef.pistesCompagnon, i).nom;
         }
     return instance->piste;
 }

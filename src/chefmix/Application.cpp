@@ -73,22 +73,19 @@ void confirmer(std::vector<ChefMix::Ligne>& lignes, const chefmix::ReponseCompag
 
 bool ChefMix::reglerApplication(int numero, const juce::String& parametre, float valeur)
 {
-    auto& avant = instantaneAvant.repertoire();
-    return reglerApplication(avant, numero, parametre, valeur);
-}
-
-bool ChefMix::reglerApplication(Repertoire& avant, int numero, const juce::String& parametre, float valeur)
-{
-    if (numero <= 0 || ! std::isfinite(valeur))
+    if (numero <= 0 || ! std::isfinite(valeur) || ! sauveAvant(numero, parametre))
         return false;
-    if (! avant.tient(numero, parametre))
-    {
-        noterNonSauvee(numero, parametre);
-        return false;
-    }
     reseau.reglerBrut(numero, parametre, valeur);
     envoisApplication.push_back({ numero, parametre, valeur });
     return true;
+}
+
+bool ChefMix::sauveAvant(int numero, const juce::String& parametre)
+{
+    if (instantaneAvant.tient(numero, parametre))
+        return true;
+    noterNonSauvee(numero, parametre);
+    return false;
 }
 
 void ChefMix::noterNonSauvee(int numero, const juce::String& parametre)
@@ -119,22 +116,19 @@ void ChefMix::ecouterApres()
     // Thousands of values are saved and then checked, here and in each round.
     auto& avant = instantaneAvant.repertoire();
     const auto freres = reseau.instances();
-    avant.freres = &freres;
     const auto idsNuvorel = chefmix::ids::liste(chefmix::ids::NUVOREL);
     instantaneAvant.reserver(originaux.size() + (associations.size() + 8) * (std::size_t) idsNuvorel.size());
     for (const auto& entree : associations)
-        sauver(avant, entree.second, idsNuvorel);
-    sauver(avant, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
-    sauver(avant, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK));
-    sauver(avant, idNuvorelMaster, chefmix::ids::liste(chefmix::ids::NUVOREL_MASTER));
-    sauver(avant, idSpanvel, chefmix::ids::liste(chefmix::ids::SPANVEL));
+        sauver(avant, entree.second, idsNuvorel, &freres);
+    sauver(avant, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN), &freres);
+    sauver(avant, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK), &freres);
+    sauver(avant, idNuvorelMaster, chefmix::ids::liste(chefmix::ids::NUVOREL_MASTER), &freres);
+    sauver(avant, idSpanvel, chefmix::ids::liste(chefmix::ids::SPANVEL), &freres);
     for (const auto& l : etatAffiche.lignes)
         if (l.idPlugin > 0)
-            sauver(avant, l.idPlugin, idsDe(l.reglages));
+            sauver(avant, l.idPlugin, idsDe(l.reglages), &freres);
     for (const int numero : splinorsARegler)
-        sauver(avant, numero, chefmix::ids::splinor());
-    // The registry copy dies with this pass; the index stays for the rounds.
-    avant.freres = nullptr;
+        sauver(avant, numero, chefmix::ids::splinor(), &freres);
     envoisApplication.clear();
     oublierNonSauvees();
 
@@ -148,43 +142,43 @@ void ChefMix::ecouterApres()
         if (l.idNuvorel <= 0)
             continue;
         const int n = l.idNuvorel;
-        reglerApplication(avant, n, "volume", (float) l.apres);
+        reglerApplication(n, "volume", (float) l.apres);
         if (! l.eqPresent)
             continue;
-        reglerApplication(avant, n, "coupeBas", l.eq.coupeBas > 20.5 ? (float) l.eq.coupeBas : 20.0f);
-        reglerApplication(avant, n, "penteBas", 1.0f);
-        reglerApplication(avant, n, "cloche1Freq", 300.0f);
-        reglerApplication(avant, n, "cloche1Q", 1.2f);
-        reglerApplication(avant, n, "cloche1Dyn", 0.0f);
-        reglerApplication(avant, n, "cloche2Dyn", 0.0f);
-        reglerApplication(avant, n, "cloche1Gain", (float) l.eq.boue);
-        reglerApplication(avant, n, "cloche2Freq", 3500.0f);
-        reglerApplication(avant, n, "cloche2Q", 1.0f);
-        reglerApplication(avant, n, "cloche2Gain", (float) l.eq.presence);
-        reglerApplication(avant, n, "aiguFreq", 10000.0f);
-        reglerApplication(avant, n, "aiguGain", (float) l.eq.air);
+        reglerApplication(n, "coupeBas", l.eq.coupeBas > 20.5 ? (float) l.eq.coupeBas : 20.0f);
+        reglerApplication(n, "penteBas", 1.0f);
+        reglerApplication(n, "cloche1Freq", 300.0f);
+        reglerApplication(n, "cloche1Q", 1.2f);
+        reglerApplication(n, "cloche1Dyn", 0.0f);
+        reglerApplication(n, "cloche2Dyn", 0.0f);
+        reglerApplication(n, "cloche1Gain", (float) l.eq.boue);
+        reglerApplication(n, "cloche2Freq", 3500.0f);
+        reglerApplication(n, "cloche2Q", 1.0f);
+        reglerApplication(n, "cloche2Gain", (float) l.eq.presence);
+        reglerApplication(n, "aiguFreq", 10000.0f);
+        reglerApplication(n, "aiguGain", (float) l.eq.air);
     }
     for (const auto& l : lignes)
         if (l.idNuvorel > 0)
-            reglerApplication(avant, l.idNuvorel, "pan", l.pan);
+            reglerApplication(l.idNuvorel, "pan", l.pan);
     // The multiband rows are applied by the multiband round.
     for (const auto& l : lignes)
         if (l.idPlugin > 0 && l.plugin != cat::SPLINOR)
             for (const auto& [id, valeur] : l.reglages)
-                reglerApplication(avant, l.idPlugin, id, valeur);
+                reglerApplication(l.idPlugin, id, valeur);
     for (auto& l : lignes)
     {
         if (l.idNuvorel <= 0 || ! l.compresseur)
             continue;
         const int n = l.idNuvorel;
         l.compGain = 0.0f;
-        reglerApplication(avant, n, "compRatio", l.compRatio);
-        reglerApplication(avant, n, "compAttaque", l.compAttaque);
-        reglerApplication(avant, n, "compRelache", l.compRelache);
-        reglerApplication(avant, n, "compSeuil", l.compSeuil);
-        reglerApplication(avant, n, "compGain", 0.0f);
-        reglerApplication(avant, n, "compMix", 100.0f);
-        reglerApplication(avant, n, "compActif", 1.0f);
+        reglerApplication(n, "compRatio", l.compRatio);
+        reglerApplication(n, "compAttaque", l.compAttaque);
+        reglerApplication(n, "compRelache", l.compRelache);
+        reglerApplication(n, "compSeuil", l.compSeuil);
+        reglerApplication(n, "compGain", 0.0f);
+        reglerApplication(n, "compMix", 100.0f);
+        reglerApplication(n, "compActif", 1.0f);
     }
 
     juce::Array<juce::var> faders;

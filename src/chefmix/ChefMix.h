@@ -40,6 +40,11 @@
 #include <utility>
 #include <vector>
 
+namespace chefmix
+{
+class PluginsDuPassage;
+}
+
 class ChefMix : private juce::Timer
 {
 public:
@@ -253,6 +258,10 @@ public:
     // True when the value went out; a round that must know whether the
     // sibling moved reads it.
     bool reglerApplication(int numero, const juce::String& parametre, float valeur);
+    // True when the value before of (numero, parametre) is in the
+    // before-snapshot; otherwise it is noted among the settings not sent. A
+    // round that must not move without it asks before sending anything.
+    bool sauveAvant(int numero, const juce::String& parametre);
     // Where the correction rounds start once the faders are placed.
     void demarrerCompression();
     // The chain of the correction rounds: each start that finds nothing to
@@ -337,6 +346,8 @@ public:
 
     // ---- Matching sibling instances to tracks.
     std::map<int, int> associer(const juce::String& produit) const;
+    // The same on one copy of the registry.
+    std::map<int, int> associer(const std::vector<tirvane::reseau::Instance>& registre, const juce::String& produit) const;
     tirvane::mixauto::Famille familleChoisie(const juce::String& nomPiste, tirvane::mixauto::Famille devine) const;
     // The instrument chosen in the menu of each track's volume-and-EQ
     // sibling, read once from the registry, for a loop over the siblings.
@@ -346,6 +357,8 @@ public:
     juce::String nomComplet(int piste) const;
     // The same on one copy of the registry, for a loop over the tracks.
     juce::String nomComplet(const std::vector<tirvane::reseau::Instance>& registre, int piste) const;
+    // The name of a listening sibling's row (see `chefmix::PluginsDuPassage`,
+    // which a pass over many siblings uses).
     juce::String nomDuPlugin(int numero, int& piste) const;
     void associerParLecoute(int piste);
 
@@ -440,7 +453,7 @@ public:
     bool gatrelDeLui(int numero) const;
     // The voice tuners' rows and the key of the vocals: the first step of
     // `proposerPluginsPistes`.
-    void proposerAccordeurs();
+    void proposerAccordeurs(chefmix::PluginsDuPassage& plugins);
     // The track name a listed sibling reports, empty when it is not listed.
     static juce::String pisteSignalee(const std::vector<tirvane::reseau::Instance>& liste, int numero);
 
@@ -468,9 +481,6 @@ public:
         std::optional<std::size_t> position(int numero, const juce::String& parametre);
 
         std::vector<Valeur>& liste;
-        // The registry read once for the whole pass, by ascending number;
-        // none: each save asks the network for its sibling.
-        const std::vector<tirvane::reseau::Instance>* freres = nullptr;
 
     private:
         void rattraper();
@@ -483,8 +493,10 @@ public:
         std::unordered_map<int, std::vector<std::pair<std::size_t, std::size_t>>> parNumero;
         std::size_t vus = 0;
     };
-    void sauver(Repertoire& repertoire, int numero, const juce::StringArray& ids) const;
-    bool reglerApplication(Repertoire& avant, int numero, const juce::String& parametre, float valeur);
+    // `registre`: the registry read once for a whole pass, by ascending
+    // number; none: the network is asked for this sibling.
+    void sauver(Repertoire& repertoire, int numero, const juce::StringArray& ids,
+                const std::vector<tirvane::reseau::Instance>* registre = nullptr) const;
 
     // The before-snapshot of an application, with its index kept from one
     // round step to the next: the rounds ask it about thousands of values at

@@ -40,9 +40,8 @@ void ChefMix::demarrerColle()
     const int n = idGlorvin;
     // The round moves nothing but the threshold: one that could not be put
     // back is not moved, and the round says so at once.
-    if (! instantaneAvant.tient(n, "threshold"))
+    if (! sauveAvant(n, "threshold"))
     {
-        noterNonSauvee(n, "threshold");
         etatAffiche.journal.add(juce::String::fromUTF8("Glorvin ne publie pas son Threshold : je ne pourrais pas le remettre, "
                                                        "la colle n'a pas été réglée."));
         demarrerVolume();

@@ -1,5 +1,6 @@
 #include "chefmix/ChefMix.h"
 #include "chefmix/LectureFreres.h"
+#include "chefmix/Proposition.h"
 
 #include "reseau/Catalogue.h"
 
@@ -51,14 +52,6 @@ bool prendre(const chefmix::MesuresFrere& m, std::vector<double>& cretes, std::v
     cretes.push_back(*m.reductionCrete);
     moyennes.push_back(*m.reduction);
     return true;
-}
-
-const tirvane::reseau::Instance* trouver(const std::vector<tirvane::reseau::Instance>& liste, int numero)
-{
-    for (const auto& i : liste)
-        if (i.numero == numero)
-            return &i;
-    return nullptr;
 }
 
 double moyenne(const std::vector<double>& v)
@@ -244,7 +237,7 @@ void ChefMix::pasCompression(double maintenant)
     const auto liste = reseau.instances();
     for (auto& s : suiviComps)
     {
-        const auto* instance = trouver(liste, s.id);
+        const auto* instance = chefmix::instanceDe(liste, s.id);
         const auto m = s.termine || instance == nullptr ? std::nullopt : chefmix::dernieresMesures(*instance);
         if (! m || ! m->reductionCrete || ! m->lufs || *m->lufs < LUFS_MIN || ! m->secondes || *m->secondes == s.secondes)
             continue;
@@ -254,7 +247,7 @@ void ChefMix::pasCompression(double maintenant)
     for (auto* suivis : { &suiviLumbrels, &suiviSibraks })
         for (auto& s : *suivis)
         {
-            const auto* instance = trouver(liste, s.id);
+            const auto* instance = chefmix::instanceDe(liste, s.id);
             if (s.termine || instance == nullptr || instance->dernierMessageA == s.compteur)
                 continue;
             const auto m = chefmix::dernieresMesures(*instance);

@@ -114,11 +114,8 @@ bool bandeSauvee(ChefMix& chef, int numero, const BandeEq& b)
 {
     bool sauvee = true;
     for (const char* id : { b.frequence, b.q, b.gain })
-        if (id != nullptr && ! chef.instantaneAvant.tient(numero, id))
-        {
-            chef.noterNonSauvee(numero, id);
+        if (id != nullptr && ! chef.sauveAvant(numero, id))
             sauvee = false;
-        }
     return sauvee;
 }
 

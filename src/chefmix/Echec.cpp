@@ -78,8 +78,7 @@ void ChefMix::echec(const juce::String& texte)
     {
         renvoyer(instantaneAvant);
         if (fadersBouges)
-            etatAffiche.texteEtat += juce::String::fromUTF8(
-                " Tes plugins sont revenus comme avant ; pour les faders, Cmd+Z dans ton logiciel.");
+            etatAffiche.texteEtat += " " + juce::String::fromUTF8(chefmix::PLUGINS_REVENUS_FADERS_CMD_Z);
         else if (fadersDemandes)
             etatAffiche.texteEtat += juce::String::fromUTF8(
                 " Tes plugins sont revenus comme avant ; Tirvane Mix a peut-être déjà bougé des faders : vérifie-les.");

@@ -167,12 +167,11 @@ void ChefMix::pasEquilibre(double maintenant)
     }
 
     bool bouge = false;
-    auto& avant = instantaneAvant.repertoire();
     for (auto& s : suiviEquilibres)
     {
         const double c = correction[(std::size_t) s.classe];
         if (std::abs(c) >= CORRECTION_MIN_DB)
-            bouge = chefmix::deplacerVolume(*this, avant, s.piste, s.id, c, chefmix::utf8("l'équilibre mesuré avec les compresseurs"))
+            bouge = chefmix::deplacerVolume(*this, s.piste, s.id, c, chefmix::utf8("l'équilibre mesuré avec les compresseurs"))
                         != nullptr
                     || bouge;
         s.puissances.clear();

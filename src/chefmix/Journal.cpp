@@ -1,3 +1,4 @@
+#include "chefmix/Freres.h"
 #include "chefmix/Proposition.h"
 
 // The journal of the last automatic mix: what was heard and proposed, as a
@@ -43,11 +44,12 @@ void ChefMix::construireJournal(const chefmix::Registre& registre, std::shared_p
     for (const Reglage& r : proposition->reglagesPistes)
         j->nomsReglages.push_back(chefmix::pisteDe(pistesCompagnon, r.piste).nom);
 
+    chefmix::PluginsDuPassage plugins(*this, registre);
     for (const auto& [numero, reponse] : resultatsEcoutes)
     {
         const auto* instance = chefmix::instanceDe(registre, numero);
         int piste = -1;
-        const juce::String nom = nomDuPlugin(numero, piste);
+        const juce::String nom = plugins.nom(numero, piste);
         const bool pisteConnue = piste >= 0 && (std::size_t) piste < famillesPistes.size();
         const auto instrument = instrumentParId.find(numero);
         j->ecoutes.push_back({ instance != nullptr ? instance->plugin : juce::String(), nom,

@@ -50,12 +50,6 @@ std::optional<double> niveauLu(const juce::var& v)
     return std::max(db, DB_TOUT_EN_BAS);
 }
 
-bool toutEnBas(const juce::var& v)
-{
-    const auto db = niveauLu(v);
-    return db && *db <= DB_TOUT_EN_BAS;
-}
-
 bool booleen(const juce::var& v, bool defaut)
 {
     if (v.isBool())
@@ -167,7 +161,7 @@ ListePistes lirePistes(const juce::var& pistes)
             if (const auto niveau = niveauLu(db))
             {
                 p.db = *niveau;
-                p.fader = toutEnBas(db) ? PisteCompagnon::Fader::ToutEnBas : PisteCompagnon::Fader::Niveau;
+                p.fader = *niveau <= DB_TOUT_EN_BAS ? PisteCompagnon::Fader::ToutEnBas : PisteCompagnon::Fader::Niveau;
             }
             else
             {
@@ -192,7 +186,7 @@ ListePistes lirePistes(const juce::var& pistes)
 ReponseCompagnon lireReponse(const juce::var& message)
 {
     ReponseCompagnon r;
-    r.message = message.clone();
+    r.message = message;
     r.type = tirvane::reseau::typeDe(message);
     r.ok = booleen(message.getProperty(cat::CLE_OK, {}), false);
     r.cycle = booleen(message.getProperty(cat::CLE_CYCLE, {}), true);
@@ -236,7 +230,7 @@ bool memeNumero(const juce::var& lu, int n)
 
 double dbAEnvoyer(double db)
 {
-    return db > DB_TOUT_EN_BAS ? db : DB_TOUT_EN_BAS;
+    return std::isfinite(db) && db > DB_TOUT_EN_BAS ? db : DB_TOUT_EN_BAS;
 }
 
 } // namespace chefmix

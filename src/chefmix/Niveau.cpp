@@ -147,11 +147,10 @@ void ChefMix::pasNiveau(double maintenant)
 
     const juce::String raison = chefmix::utf8("le niveau d'ensemble (le kick à ") + virgule(creteKick, 0) + " dB)";
     bool bouge = false;
-    auto& avant = instantaneAvant.repertoire();
     for (auto& s : suiviNiveaux)
     {
         const auto extra = ramener.find(s.id);
-        auto* l = chefmix::deplacerVolume(*this, avant, s.piste, s.id, d + (extra != ramener.end() ? extra->second : 0.0), raison);
+        auto* l = chefmix::deplacerVolume(*this, s.piste, s.id, d + (extra != ramener.end() ? extra->second : 0.0), raison);
         bouge = bouge || l != nullptr;
         if (l != nullptr && extra != ramener.end() && ! l->raison.contains(SOUS_LE_KICK))
             l->raison += chefmix::utf8(" · crête ramenée sous le kick");

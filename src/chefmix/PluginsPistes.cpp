@@ -16,11 +16,13 @@ namespace chefmix
 
 bool estVoix(Famille f) { return f == Famille::Voix || f == Famille::Choeurs; }
 
-Famille familleDuFrere(const ChefMix& chef, int piste, const juce::String& pisteSignalee)
+Famille PluginsDuPassage::famille(int piste, const juce::String& pisteSignalee)
 {
     if (piste >= 0 && piste < (int) chef.famillesPistes.size())
         return chef.famillesPistes[(std::size_t) piste];
-    return chef.familleChoisie(pisteSignalee, tirvane::mixauto::familleDuNom(pisteSignalee.toStdString()));
+    if (! menus)
+        menus = ChefMix::menusDesPistes(registre);
+    return ChefMix::familleChoisie(*menus, pisteSignalee, tirvane::mixauto::familleDuNom(pisteSignalee.toStdString()));
 }
 
 juce::String surLaPiste(const juce::String& produit, const juce::String& nom)
@@ -56,14 +58,15 @@ void ChefMix::proposerPluginsPistes(const chefmix::Registre& liste)
     e.nbPitrov = e.nbHushven = e.nbGatrel = 0;
     e.tonalite = {};
 
-    proposerAccordeurs();
+    PluginsDuPassage plugins(*this, liste);
+    proposerAccordeurs(plugins);
 
     // 4. Denoiser rows: their settings were applied as soon as they listened.
     const auto neutreHushven = utf8(" — laissé au neutre (Reduction 0, Hum Off).");
     for (const int numero : ecoutesAmont)
     {
         int piste = -1;
-        const auto nom = nomDuPlugin(numero, piste);
+        const auto nom = plugins.nom(numero, piste);
         const auto reponse = resultatsEcoutes.find(numero);
         if (reponse == resultatsEcoutes.end())
         {
@@ -95,9 +98,9 @@ void ChefMix::proposerPluginsPistes(const chefmix::Registre& liste)
     {
         const int numero = entree.first;
         int piste = -1;
-        const auto nom = nomDuPlugin(numero, piste);
+        const auto nom = plugins.nom(numero, piste);
         const auto signalee = pisteSignalee(liste, numero);
-        const auto famille = familleDuFrere(*this, piste, signalee);
+        const auto famille = plugins.famille(piste, signalee);
         const bool tom = tirvane::mixauto::estUnTom(signalee.toStdString())
                          || (piste >= 0 && tirvane::mixauto::estUnTom(nom.toStdString()));
         if (!tom && famille != Famille::CaisseClaire && !estVoix(famille))

@@ -77,13 +77,16 @@ juce::String annule(int hors, bool parti, int perdus)
            + ".";
 }
 
+const char* const PLUGINS_REVENUS_FADERS_CMD_Z =
+    "Tes plugins sont revenus comme avant ; pour les faders, Cmd+Z dans ton logiciel.";
+
 juce::String arretComparaison(int hors, int faders)
 {
     if (faders <= 0)
         return juce::String::fromUTF8("Arrêté. Tes plugins sont revenus comme avant.");
     if (hors <= 0)
         return juce::String::fromUTF8("Arrêté. Tes plugins et tes faders sont revenus comme avant.");
-    return juce::String::fromUTF8("Arrêté. Tes plugins sont revenus comme avant ; pour les faders, Cmd+Z dans ton logiciel.");
+    return juce::String::fromUTF8("Arrêté. ") + juce::String::fromUTF8(PLUGINS_REVENUS_FADERS_CMD_Z);
 }
 
 juce::String comparaisonSansCompagnon()

@@ -23,6 +23,8 @@ juce::String nonRemis(int n);
 juce::String garde(int hors, int faders, bool parti);
 juce::String annule(int hors, bool parti, int perdus);
 juce::String arretComparaison(int hors, int faders);
+// The plug-ins are back as before, the faders may not be: how an end says so.
+extern const char* const PLUGINS_REVENUS_FADERS_CMD_Z;
 // A switch asked during the comparison once the companion has gone.
 juce::String comparaisonSansCompagnon();
 

@@ -73,7 +73,8 @@ void ChefMix::sauver(std::vector<Valeur>& liste, int numero, const juce::StringA
     sauver(repertoire, numero, ids);
 }
 
-void ChefMix::sauver(Repertoire& repertoire, int numero, const juce::StringArray& ids) const
+void ChefMix::sauver(Repertoire& repertoire, int numero, const juce::StringArray& ids,
+                     const std::vector<tirvane::reseau::Instance>* registre) const
 {
     if (numero <= 0)
         return;
@@ -82,8 +83,8 @@ void ChefMix::sauver(Repertoire& repertoire, int numero, const juce::StringArray
     bool dejaTenu = repertoire.tient(numero);
     std::optional<tirvane::reseau::Instance> copie;
     const tirvane::reseau::Instance* instance = nullptr;
-    if (repertoire.freres != nullptr)
-        instance = chefmix::instanceDe(*repertoire.freres, numero);
+    if (registre != nullptr)
+        instance = chefmix::instanceDe(*registre, numero);
     else if ((copie = reseau.instance(numero)))
         instance = &*copie;
     if (instance == nullptr)

@@ -34,8 +34,8 @@ int ChefMix::compagnon() const
 
 void ChefMix::envoyer(juce::var message, const juce::String& type, double secondes)
 {
-    const int numero = compagnon();
-    if (numero == 0)
+    const auto c = reseau.premierDuRole(cat::ROLE_TABLE);
+    if (! c)
     {
         echec(juce::String::fromUTF8("Tirvane Mix n'est plus branché."));
         return;
@@ -43,13 +43,11 @@ void ChefMix::envoyer(juce::var message, const juce::String& type, double second
     if (auto* objet = message.getDynamicObject())
         objet->setProperty(cat::CLE_N, ++numeroMessage);
     typeAttendu = type;
-    compagnonDemande = numero;
-    refusesAuDepart = 0;
-    if (const auto c = reseau.instance(numero))
-        refusesAuDepart = c->refusesTropGrands;
+    compagnonDemande = c->numero;
+    refusesAuDepart = c->refusesTropGrands;
     echeanceReponse = hote.horloge().maintenantMs() + secondes * 1000.0;
     etatAffiche.attenteReponse = true;
-    reseau.envoyer(numero, message);
+    reseau.envoyer(c->numero, message);
 }
 
 void ChefMix::pas(double maintenant)

@@ -44,9 +44,8 @@ void ChefMix::demarrerVolume()
             reglerApplication(idCrestok, id, valeur);
         // The round moves nothing but the input: one that could not be put
         // back is not moved, and the round says so at once.
-        if (! instantaneAvant.tient(idCrestok, "entree"))
+        if (! sauveAvant(idCrestok, "entree"))
         {
-            noterNonSauvee(idCrestok, "entree");
             etatAffiche.journal.add(utf8("Crestok ne publie pas son Input : je ne pourrais pas le remettre, le volume final "
                                          "n'a pas été réglé."));
             demarrerVerification();

@@ -55,20 +55,15 @@ std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& inst
     return m;
 }
 
-ChefMix::Ligne* deplacerVolume(ChefMix& chef, ChefMix::Repertoire& avant, int piste, int id, double ecart,
-                               const juce::String& raison)
+ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison)
 {
-    if (! avant.tient(id, "volume"))
-    {
-        // Counted among the values that could not be sent.
-        chef.reglerApplication(avant, id, "volume", 0.0f);
+    if (! chef.sauveAvant(id, "volume"))
         return nullptr;
-    }
     auto& l = ligneDe(chef, piste, id, raison);
     const double nouveau = std::clamp(l.apres + ecart, VOLUME_MIN, VOLUME_MAX);
     l.gain += nouveau - l.apres;
     l.apres = nouveau;
-    chef.reglerApplication(avant, id, "volume", (float) nouveau);
+    chef.reglerApplication(id, "volume", (float) nouveau);
     return &l;
 }
 

@@ -25,9 +25,7 @@ std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& inst
 // by `ecart` dB: its row (the last one carrying that sibling, else a new one
 // before the plug-in rows, with `raison`) ends within −48..12 dB and its gain
 // grows by what was applied only. A volume whose value before was not saved
-// is neither sent nor shown as moved; `avant` is the pass's view of the
-// undo list. Returns the row, null when none moved.
-ChefMix::Ligne* deplacerVolume(ChefMix& chef, ChefMix::Repertoire& avant, int piste, int id, double ecart,
-                               const juce::String& raison);
+// is neither sent nor shown as moved. Returns the row, null when none moved.
+ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison);
 
 } // namespace chefmix

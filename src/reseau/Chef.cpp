@@ -309,8 +309,7 @@ void Chef::recu(Client* client, const std::string& charge)
         instance.numero = prochainNumero++;
         clientDuNumero[instance.numero] = client;
     }
-    classer(instance, message, horloge.maintenantMs());
-    instance.refusesTropGrands += tropGrand ? 1 : 0;
+    classer(instance, message, horloge.maintenantMs(), tropGrand);
     if (surChangement)
         surChangement();
 }

@@ -85,9 +85,10 @@ std::shared_ptr<const BrutsParId> indexerBruts(const juce::var& parametres)
     return index;
 }
 
-void classer(Instance& instance, const juce::var& message, double maintenantMs)
+void classer(Instance& instance, const juce::var& message, double maintenantMs, bool tropGrand)
 {
     instance.recuA = compteur32(maintenantMs);
+    instance.refusesTropGrands += tropGrand ? 1 : 0;
     const auto type = typeDe(message);
     if (type == catalogue::BONJOUR)
     {

@@ -65,7 +65,9 @@ struct Instance
 
 // Files one message into its peer's entry (the number is the caller's):
 // "bonjour", "parametres" and "piste" fill fields, anything else (void and
-// typeless messages included) replaces `dernierMessage`.
-void classer(Instance& instance, const juce::var& message, double maintenantMs);
+// typeless messages included) replaces `dernierMessage`. `tropGrand`: the
+// payload was refused for its size (the message is then void), counted in
+// `refusesTropGrands`.
+void classer(Instance& instance, const juce::var& message, double maintenantMs, bool tropGrand = false);
 
 } // namespace tirvane::reseau

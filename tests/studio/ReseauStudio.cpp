@@ -200,8 +200,8 @@ int Reseau::recevoir(int connexion, const juce::var& message)
         connexionDuNumero[instance.numero] = connexion;
     }
     bool tropGrand = false;
-    tirvane::reseau::classer(instance, parLeFil(message, &tropGrand), horloge.maintenantMs());
-    instance.refusesTropGrands += tropGrand ? 1 : 0;
+    const auto arrive = parLeFil(message, &tropGrand);
+    tirvane::reseau::classer(instance, arrive, horloge.maintenantMs(), tropGrand);
     return instance.numero;
 }
 
