@@ -3,7 +3,8 @@
 # tests: the processor with its analysis and reference threads (also inside the
 # VST3 bundle that a test hosts, and under the Standalone's own player), the
 # window opened and closed during playback, the network, the automatic mix's
-# journal writer (which reads the proposal's values the conductor still holds).
+# journal writer (which reads the proposal's values the conductor still holds)
+# and the multiband round that adds to the journal.
 # The allocation-counting real-time test replaces the allocator, which the
 # sanitizer owns, so it is left to the normal suite.
 set -euo pipefail

@@ -249,10 +249,7 @@ double grandeSession()
         const int n = banc.reseau.brancher(studio::bonjour(cat::NUVOREL, "plugin", p.nom, descripteurs));
         connexions.push_back(banc.reseau.connexionDe(n));
     }
-    const int connexionCompagnon = banc.reseau.connecter();
-    compagnon.emettre = [&](const juce::var& message) { banc.reseau.recevoir(connexionCompagnon, message); };
-    const int numero = banc.reseau.recevoir(connexionCompagnon, compagnon.bonjour());
-    banc.reseau.ecouter(numero, [&](const juce::var& message) { compagnon.recevoir(message); });
+    banc.reseau.brancher(compagnon);
     compagnon.annoncer();
 
     juce::Array<juce::var> bandes;
@@ -262,6 +259,14 @@ double grandeSession()
     // Each tick and the phase it ran in, for the worst ones.
     std::vector<std::pair<double, ChefMix::Phase>> ticks;
     double secondes = 0.0;
+    // One call of the conductor, timed, with the phase it ran in.
+    const auto chrono = [&](auto&& action) {
+        const auto phase = banc.chef->etatAffiche.phase;
+        const double debut = microsecondes();
+        action();
+        durees.push_back((microsecondes() - debut) / 1000.0);
+        ticks.emplace_back(durees.back(), phase);
+    };
     const auto tick = [&]
     {
         banc.horloge.avancer(50.0);
@@ -274,11 +279,7 @@ double grandeSession()
                                                         { cat::CLE_BANDES, bandes }, { cat::CLE_SECONDES, secondes },
                                                         { cat::CLE_CRETE, -8.0 }, { cat::CLE_REDUCTION, 2.0 },
                                                         { cat::CLE_REDUCTION_CRETE, 4.0 } }));
-        const auto phase = banc.chef->etatAffiche.phase;
-        const double debut = microsecondes();
-        banc.chef->pas(banc.maintenant());
-        durees.push_back((microsecondes() - debut) / 1000.0);
-        ticks.emplace_back(durees.back(), phase);
+        chrono([&] { banc.chef->pas(banc.maintenant()); });
     };
     const auto auRepos = [&] {
         const auto& e = banc.chef->etatAffiche;
@@ -294,13 +295,6 @@ double grandeSession()
         }
     };
 
-    const auto chrono = [&](auto&& action) {
-        const auto phase = banc.chef->etatAffiche.phase;
-        const double debut = microsecondes();
-        action();
-        durees.push_back((microsecondes() - debut) / 1000.0);
-        ticks.emplace_back(durees.back(), phase);
-    };
     chrono([&] { banc.chef->lancer(); });
     jusquAuRepos(4.0e6);
     const auto phaseEcoute = banc.chef->etatAffiche.phase;

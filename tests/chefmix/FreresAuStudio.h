@@ -55,16 +55,28 @@ inline juce::var avec(const juce::var& parametres, const juce::String& id, doubl
     return descripteurs;
 }
 
-// Takes values out of the before-snapshot, as if the sibling had never
-// published them when the application saved it.
-inline void oublierSauves(ChefMix& chef, int numero, std::initializer_list<const char*> ids)
+// Takes the values `oublie` picks out of the before-snapshot, as if their
+// sibling had never published them when the application saved it.
+template <typename Choix>
+void oublierSauvesSi(ChefMix& chef, Choix oublie)
 {
     auto liste = chef.instantaneAvant.liste();
-    for (const char* id : ids)
-        liste.erase(std::remove_if(liste.begin(), liste.end(),
-                                   [&](const ChefMix::Valeur& v) { return v.numero == numero && v.parametre == id; }),
-                    liste.end());
+    liste.erase(std::remove_if(liste.begin(), liste.end(), oublie), liste.end());
     chef.instantaneAvant = liste;
+}
+
+// These ids of sibling `numero`.
+inline void oublierSauves(ChefMix& chef, int numero, std::initializer_list<const char*> ids)
+{
+    oublierSauvesSi(chef, [&](const ChefMix::Valeur& v) {
+        return v.numero == numero && std::any_of(ids.begin(), ids.end(), [&](const char* id) { return v.parametre == id; });
+    });
+}
+
+// Every value of sibling `numero`.
+inline void oublierSauves(ChefMix& chef, int numero)
+{
+    oublierSauvesSi(chef, [&](const ChefMix::Valeur& v) { return v.numero == numero; });
 }
 
 inline int brancher(studio::Banc& banc, const juce::String& produit, const juce::String& piste, const juce::var& parametres = {})

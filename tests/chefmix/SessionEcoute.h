@@ -9,6 +9,7 @@
 #include "studio/Studio.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -69,6 +70,15 @@ struct SessionEcoute
         return {};
     }
 
+    // The sibling of `produit` on track `piste`, or null.
+    studio::Frere* frere(const char* produit, const char* piste)
+    {
+        for (auto& f : s.freres)
+            if (f->produit == produit && f->piste == piste)
+                return f.get();
+        return nullptr;
+    }
+
     // The table now; `sauf` is left out (a sibling that left).
     Table table(const studio::Frere* sauf = nullptr) const
     {
@@ -79,6 +89,15 @@ struct SessionEcoute
                     t.valeurs[{ nomDe(*f), p.id.toStdString() }] = (float) p.brut;
         for (const auto& p : s.console.pistes)
             t.faders[p.id] = p.valeur;
+        return t;
+    }
+
+    // `t` without the values of `parti`, a sibling that left, when one did.
+    Table sans(Table t, const studio::Frere* parti) const
+    {
+        if (parti != nullptr)
+            for (auto it = t.valeurs.begin(); it != t.valeurs.end();)
+                it = it->first.first == nomDe(*parti) ? t.valeurs.erase(it) : std::next(it);
         return t;
     }
 

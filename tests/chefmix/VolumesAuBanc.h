@@ -137,22 +137,18 @@ struct VolumesAuBanc
         }
     }
 
-    // Plays until the conductor leaves `phase` (at most `ms`); true when it did.
-    bool jouerTantQue(ChefMix::Phase phase, double ms)
-    {
-        for (double t = 0.0; t < ms && chef.etatAffiche.phase == phase; t += 50.0)
-            jouer(50.0);
-        return chef.etatAffiche.phase != phase;
-    }
-
-    // The same, and the status never says `jamais` on the way (a round that
+    // Plays until the conductor leaves `phase` (at most `ms`); true when it
+    // did. With `jamais`, the status never says it on the way (a round that
     // claims to set what it cannot send).
-    bool jouerTantQueSansDire(ChefMix::Phase phase, double ms, const char* jamais)
+    bool jouerTantQue(ChefMix::Phase phase, double ms, const char* jamais = nullptr)
     {
         for (double t = 0.0; t < ms && chef.etatAffiche.phase == phase; t += 50.0)
         {
             jouer(50.0);
-            EXPECT_FALSE(chef.etatAffiche.texteEtat.contains(freres::utf8(jamais))) << chef.etatAffiche.texteEtat;
+            if (jamais != nullptr)
+            {
+                EXPECT_FALSE(chef.etatAffiche.texteEtat.contains(freres::utf8(jamais))) << chef.etatAffiche.texteEtat;
+            }
         }
         return chef.etatAffiche.phase != phase;
     }

@@ -116,13 +116,6 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
     constexpr double REFLEXION_MS = 800.0;
     double reposDepuis = -1.0;
     int bascules = sc.bascules;
-    // A table without the sibling that left, when one did.
-    const auto sans = [&](Table t) {
-        if (parti != nullptr)
-            for (auto it = t.valeurs.begin(); it != t.valeurs.end();)
-                it = it->first.first == session.nomDe(*parti) ? t.valeurs.erase(it) : std::next(it);
-        return t;
-    };
 
     double moment = -1.0;
     chef.lancer();
@@ -189,7 +182,7 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
                             EXPECT_EQ((float) f->brut(v.parametre), v.valeur) << f->produit << "." << v.parametre;
                         }
             }
-            const auto cote = sans(e.propositionEnPlace ? apres : avant);
+            const auto cote = session.sans(e.propositionEnPlace ? apres : avant, parti);
             EXPECT_EQ(maintenant, cote) << ecarts(cote, maintenant);
             if (bascules-- > 0)
                 chef.placer(! e.propositionEnPlace);
@@ -210,7 +203,7 @@ TEST_P(Annulation, ToutRevientOuResteCommeLaPropositionLAMis)
                                || e.texteEtat.contains(utf8("pour les faders, Cmd+Z"));
     // Kept (a keep may end as a cancel when placing the after side failed).
     const bool garde = e.texteEtat.startsWith(utf8("C'est gardé"));
-    const auto attendu = sans(garde ? apres : avant);
+    const auto attendu = session.sans(garde ? apres : avant, parti);
     auto obtenu = session.table(parti);
     if (fadersLaisses)
         obtenu.faders = attendu.faders;

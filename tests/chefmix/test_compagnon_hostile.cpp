@@ -31,14 +31,6 @@ struct Hostile : SessionEcoute
         s.avancer(100.0);
     }
 
-    studio::Frere* frere(const char* produit, const char* piste)
-    {
-        for (auto& f : s.freres)
-            if (f->produit == produit && f->piste == piste)
-                return f.get();
-        return nullptr;
-    }
-
     studio::PisteStudio& piste(const char* nom)
     {
         for (auto& p : s.console.pistes)

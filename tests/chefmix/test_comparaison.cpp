@@ -266,10 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
               },
               { Clic::Annuler },
               [](Comparaison& c) {
-                  auto sans = c.avant;
-                  for (auto it = sans.valeurs.begin(); it != sans.valeurs.end();)
-                      it = it->first.first == c.session.nomDe(*c.parti) ? sans.valeurs.erase(it) : std::next(it);
-                  c.attendre(sans);
+                  c.attendre(c.session.sans(c.avant, c.parti));
                   const auto& e = c.session.etat();
                   EXPECT_TRUE(e.texteEtat.startsWith(utf8("Annulé, mais pas tout à fait comme avant. Attention : ")))
                       << e.texteEtat;

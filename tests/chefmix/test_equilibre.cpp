@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Zones, CaisseClaire,
                                          CasCaisse { "Mediums", 3, { -4.48f } }),   // 4,5 dB under the kick
                          NomDuCas {});
 
-// The top of the hats alone makes a snare sum: shown, but with no snare
-// track to move it does not hold the round open.
+// No volume could be saved: the round says so and ends, without a round
+// that claims to correct anything.
 TEST(EquilibreAuBanc, SansVolumeSauveLeTourFinitEtLeDit)
 {
     Equilibre e;
@@ -146,7 +146,7 @@ TEST(EquilibreAuBanc, SansVolumeSauveLeTourFinitEtLeDit)
     auto& voix = e.autre("Lead Vox", Famille::Voix, -19.0, 2); // 1,8 dB too loud
     e.chef.instantaneAvant.clear();
     e.chef.demarrerEquilibre();
-    EXPECT_TRUE(e.jouerTantQueSansDire(Phase::Equilibre, 30000.0, "je corrige"));
+    EXPECT_TRUE(e.jouerTantQue(Phase::Equilibre, 30000.0, "je corrige"));
     EXPECT_TRUE(e.volumes(kick).empty());
     EXPECT_TRUE(e.volumes(voix).empty());
     const auto& journal = e.chef.etatAffiche.journal;
@@ -156,6 +156,8 @@ TEST(EquilibreAuBanc, SansVolumeSauveLeTourFinitEtLeDit)
         << journal[0];
 }
 
+// The top of the hats alone makes a snare sum: shown, but with no snare
+// track to move it does not hold the round open.
 TEST(EquilibreAuBanc, UnGroupeQuAucunePisteNePorteNeRelanceRien)
 {
     Equilibre e;

@@ -46,13 +46,6 @@ private:
     std::optional<juce::String> ancienne;
 };
 
-// A fresh folder under the temporary folder, removed with all it holds.
-struct Dossier
-{
-    essai::DossierTemporaire temporaire { "journal-mix" };
-    const juce::File racine = temporaire.dossier;
-};
-
 std::vector<std::string> cles(const juce::var& objet)
 {
     std::vector<std::string> liste;
@@ -103,14 +96,14 @@ struct Journal : SessionEcoute
 // it, and the session, for one test.
 struct JournalVers
 {
-    Dossier d;
+    essai::DossierTemporaire d { "journal-mix" };
     juce::File fichier;
     Variable variable;
     Journal j;
 
     template <typename Preparer>
     explicit JournalVers(Preparer preparer)
-        : fichier(preparer(d.racine)), variable("TIRVANE_JOURNAL_MIX", fichier.getFullPathName())
+        : fichier(preparer(d.dossier)), variable("TIRVANE_JOURNAL_MIX", fichier.getFullPathName())
     {
     }
     explicit JournalVers(const char* chemin) : JournalVers([chemin](const juce::File& r) { return r.getChildFile(chemin); }) {}
@@ -369,8 +362,8 @@ TEST_P(JournalIntrouvable, LeMixContinueSansRienEcrire)
     auto& [d, chemin, variable, j] = v;
     const auto contenu = [&d = d] {
         juce::StringArray noms;
-        for (const auto& f : d.racine.findChildFiles(juce::File::findFilesAndDirectories, true, "*"))
-            noms.add(f.getRelativePathFrom(d.racine));
+        for (const auto& f : d.dossier.findChildFiles(juce::File::findFilesAndDirectories, true, "*"))
+            noms.add(f.getRelativePathFrom(d.dossier));
         noms.sort(false);
         return noms.joinIntoString(" ");
     };
@@ -419,8 +412,8 @@ class PlaceDuJournal : public testing::TestWithParam<Place>
 
 TEST_P(PlaceDuJournal, CheminLuCommeLUtilisateurLEntend)
 {
-    Dossier d;
-    const auto maison = d.racine.getChildFile("maison"), travail = d.racine.getChildFile("travail");
+    essai::DossierTemporaire d { "journal-mix" };
+    const auto maison = d.dossier.getChildFile("maison"), travail = d.dossier.getChildFile("travail");
     maison.createDirectory();
     travail.createDirectory();
     Variable home("HOME", maison.getFullPathName());
@@ -439,9 +432,9 @@ TEST_P(PlaceDuJournal, CheminLuCommeLUtilisateurLEntend)
         ASSERT_NO_FATAL_FAILURE(j.proposer());
     }
 
-    const auto attendu = d.racine.getChildFile(GetParam().attendu);
+    const auto attendu = d.dossier.getChildFile(GetParam().attendu);
     EXPECT_TRUE(attendu.existsAsFile()) << attendu.getFullPathName();
-    EXPECT_EQ(d.racine.findChildFiles(juce::File::findFiles, true, "*").size(), 1);
+    EXPECT_EQ(d.dossier.findChildFiles(juce::File::findFiles, true, "*").size(), 1);
     EXPECT_EQ(cles(lire(attendu)), CLES_JOURNAL);
 }
 
@@ -459,9 +452,8 @@ INSTANTIATE_TEST_SUITE_P(Places, PlaceDuJournal,
 // writes what it was given without waiting for the pause.
 TEST(EcrivainJournal, LaPlusRecenteEstEcriteEtLaFinNePerdRien)
 {
-    const juce::TemporaryFile dossier;
-    ASSERT_TRUE(dossier.getFile().createDirectory());
-    const auto fichier = dossier.getFile().getChildFile("journal.json");
+    const essai::DossierTemporaire dossier { "journal-mix" };
+    const auto fichier = dossier.fichier("journal.json");
     const auto donnees = [](const char* date) {
         auto j = std::make_shared<chefmix::DonneesJournal>();
         j->date = date;

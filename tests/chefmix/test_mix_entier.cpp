@@ -83,14 +83,6 @@ struct MixEntier : SessionEcoute
         s.processeur->cibleLufs = v.cible;
     }
 
-    studio::Frere* frere(const char* produit, const char* piste)
-    {
-        for (auto& f : s.freres)
-            if (f->produit == produit && f->piste == piste)
-                return f.get();
-        return nullptr;
-    }
-
     // The highest sample peak a sibling reports over `ms` of playing.
     double creteSur(const studio::Frere& f, double ms)
     {

@@ -261,10 +261,7 @@ TEST(NiveauAuBanc, UnVolumePasSauveNeBougePas)
     Niveau n;
     auto& kick = n.trace("Kick", Famille::Kick, -20.0);
     auto& caisse = n.trace("Snare", Famille::CaisseClaire, -30.0);
-    auto avant = n.chef.instantaneAvant.liste();
-    avant.erase(std::remove_if(avant.begin(), avant.end(), [&](const ChefMix::Valeur& v) { return v.numero == caisse.numero; }),
-                avant.end());
-    n.chef.instantaneAvant = avant;
+    freres::oublierSauves(n.chef, caisse.numero);
     ASSERT_TRUE(n.premierTour());
     EXPECT_EQ(n.volumes(kick), (std::vector<float> { 8.0f }));
     EXPECT_TRUE(n.volumes(caisse).empty());
@@ -281,7 +278,7 @@ TEST(NiveauAuBanc, SansVolumeSauveLeTourFinitEtLeDit)
     auto& caisse = n.trace("Snare", Famille::CaisseClaire, -30.0);
     n.chef.instantaneAvant.clear();
     n.chef.demarrerNiveau();
-    EXPECT_TRUE(n.jouerTantQueSansDire(Phase::Niveau, 30000.0, "je règle"));
+    EXPECT_TRUE(n.jouerTantQue(Phase::Niveau, 30000.0, "je règle"));
     EXPECT_TRUE(n.volumes(kick).empty());
     EXPECT_TRUE(n.volumes(caisse).empty());
     EXPECT_TRUE(n.journalDit("Niveaux mesurés : kick à −20,0 dB — volumes non réglés : ceux de tes Nuvorel n'étaient pas "

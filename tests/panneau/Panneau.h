@@ -12,6 +12,19 @@
 namespace panneau_essai
 {
 
+// The fill of the page's cards, under whatever a check reads on them.
+inline const juce::Colour CARTE { 0xff141414u };
+
+// Where the proposal card writes its status: under title and summary, two
+// lines high, across the content.
+inline juce::Rectangle<int> zoneStatut(const PanneauMixAuto& p)
+{
+    return { p.zoneContenu.getX() + 20, p.zoneContenu.getY() + 88, p.zoneContenu.getWidth() - 40, 34 };
+}
+
+// The middle of the companion's status dot.
+inline juce::Point<int> pointCompagnon(const PanneauMixAuto& p) { return { p.zoneTable.getX() + 25, p.zoneTable.getY() + 22 }; }
+
 struct PageMixAuto : ::testing::Test
 {
     fabrique::Banc banc;

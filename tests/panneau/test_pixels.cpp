@@ -6,13 +6,12 @@
 #include "pairs/FrereScripte.h"
 #include "vue/Pixels.h"
 
+using panneau_essai::CARTE;
 using panneau_essai::PageMixAuto;
 using Phase = ChefMix::Phase;
 
 namespace
 {
-const juce::Colour CARTE { 0xff141414u };
-
 // A conductor state forced for one picture; the panel reads it at its next refresh.
 void forcer(ChefMix& chef, Phase phase, float progression = 0.0f, int lignes = 0)
 {
@@ -36,7 +35,7 @@ TEST_F(PageMixAuto, PointDEtatEtLigneChoisie)
 {
     auto& p = *panneau;
     p.rafraichir();
-    const juce::Point<int> point(p.zoneTable.getX() + 25, p.zoneTable.getY() + 22);
+    const auto point = panneau_essai::pointCompagnon(p);
     EXPECT_TRUE(pixels::teinte(image().getPixelAt(point.x, point.y), C::texte3, CARTE)) << "no companion: dim dot";
 
     pairs::FrereScripte a("Nuvorel", "Kick", { { "g", "Gain", 0.0, 1.0, 0.5, 0 } });
@@ -97,7 +96,7 @@ TEST_F(PageMixAuto, EchecEnRougeEtNoticeDApplication)
     chef.etatAffiche.texteEtat = quendril::utf8("Échec : Tirvane Mix ne répond pas.");
     p.vueProposition = true;
     p.rafraichir();
-    const juce::Rectangle<int> statut(p.zoneContenu.getX() + 20, p.zoneContenu.getY() + 88, 300, 34);
+    const auto statut = panneau_essai::zoneStatut(p).withWidth(300);
     EXPECT_GT(pixels::compter(image(), statut, C::bad, CARTE), 20);
 
     forcer(chef, Phase::Equilibre);

@@ -4,6 +4,7 @@
 // status that says where the faders stayed. Each status is checked against
 // the text itself, drawn alone in the same place, font and colour.
 
+#include "Panneau.h"
 #include "studio/Page.h"
 #include "vue/Apparence.h"
 #include "vue/Pixels.h"
@@ -12,11 +13,11 @@
 
 namespace
 {
+using panneau_essai::CARTE;
 using Phase = ChefMix::Phase;
 using quendril::utf8;
 
 constexpr double DELAI_MS = 10 * 60 * 1000.0;
-const juce::Colour CARTE { 0xff141414u };
 
 // Pixels of `zone` that differ from `texte` drawn alone there, as the
 // proposal card draws its status: fitted top-left on two lines.
@@ -83,10 +84,9 @@ TEST(PageSansCompagnon, LaComparaisonPuisLAnnulationDisentOuSontLesFaders)
                                 [](const tirvane::reseau::Instance& i) { return i.role == "table"; });
         },
         1000.0));
-    const juce::Rectangle<int> statut(p.zoneContenu.getX() + 20, p.zoneContenu.getY() + 88,
-                                      p.zoneContenu.getWidth() - 40, 34);
+    const auto statut = panneau_essai::zoneStatut(p);
     auto image = page.image();
-    const juce::Point<int> point(p.zoneTable.getX() + 25, p.zoneTable.getY() + 22);
+    const auto point = panneau_essai::pointCompagnon(p);
     EXPECT_TRUE(pixels::teinte(image.getPixelAt(point.x, point.y), C::texte3, CARTE)) << "the companion's dot is dim";
 
     // "Avant": nothing can move, the status says so in red, and the way out

@@ -1,6 +1,7 @@
 #include "studio/ReseauStudio.h"
 
 #include "reseau/Message.h"
+#include "studio/Pair.h"
 
 #include <algorithm>
 #include <charconv>
@@ -99,23 +100,23 @@ void ecrire(const juce::var& v, std::string& texte, bool infinisLitteraux)
         parLeFilDeJuce();
 }
 
-// What the other end reads: the message written as the wire's JSON and
-// parsed back by the server's own reader, so nothing is shared between the
-// two ends and a value the wire cannot carry arrives as it would.
-// A peer's message (`tropGrand` given) is written with its infinities as
-// overflowing literals; the server's own messages as its writer does (null).
 // What the reading end makes of the wire's text.
 juce::var lu(const std::string& texte, bool* tropGrand = nullptr)
 {
     return tirvane::reseau::messageDepuisCharge(texte.data(), texte.size(), tropGrand);
 }
 
-juce::var parLeFil(const juce::var& message, bool* tropGrand = nullptr)
+// What the server reads of a peer's message: the message written as the
+// wire's JSON, its infinities as overflowing literals, and parsed back by the
+// server's own reader, so nothing is shared between the two ends and a value
+// the wire cannot carry arrives as it would. `tropGrand` says whether the
+// reader refused it for its size.
+juce::var parLeFil(const juce::var& message, bool& tropGrand)
 {
     thread_local std::string charge; // its room kept from one message to the next
     charge.clear();
-    ecrire(message, charge, tropGrand != nullptr);
-    return lu(charge, tropGrand);
+    ecrire(message, charge, true);
+    return lu(charge, &tropGrand);
 }
 } // namespace
 
@@ -169,6 +170,7 @@ void Reseau::envoyer(int numero, const juce::var& message)
         ++perdus;
         return;
     }
+    // Written as the server's writer does: a non-finite number goes out as null.
     auto texte = std::make_shared<std::string>();
     ecrire(message, *texte, false);
     Ecrit ecrit { numero, std::move(texte) };
@@ -200,7 +202,7 @@ int Reseau::recevoir(int connexion, const juce::var& message)
         connexionDuNumero[instance.numero] = connexion;
     }
     bool tropGrand = false;
-    const auto arrive = parLeFil(message, &tropGrand);
+    const auto arrive = parLeFil(message, tropGrand);
     tirvane::reseau::classer(instance, arrive, horloge.maintenantMs(), tropGrand);
     return instance.numero;
 }
@@ -208,6 +210,15 @@ int Reseau::recevoir(int connexion, const juce::var& message)
 int Reseau::brancher(const juce::var& bonjour)
 {
     return recevoir(connecter(), bonjour);
+}
+
+int Reseau::brancher(Pair& pair)
+{
+    const int connexion = connecter();
+    pair.emettre = [this, connexion](const juce::var& m) { recevoir(connexion, m); };
+    const int numero = recevoir(connexion, pair.bonjour());
+    ecouter(numero, [&pair](const juce::var& m) { pair.recevoir(m); });
+    return numero;
 }
 
 void Reseau::debrancher(int numero)

@@ -21,6 +21,8 @@
 namespace studio
 {
 
+class Pair;
+
 class Reseau final : public ReseauMix
 {
 public:
@@ -42,6 +44,10 @@ public:
     int recevoir(int connexion, const juce::var& message);
     // A new connection whose first message is `bonjour`; returns its number.
     int brancher(const juce::var& bonjour);
+    // A peer connected both ways: what it sends is received on a new
+    // connection, opened by its `bonjour`, and what the conductor sends it
+    // reaches its `recevoir`. Returns its number.
+    int brancher(Pair& pair);
     // The peer with this number hangs up: unlisted at once; what was sent
     // to it and not yet delivered is dropped.
     void debrancher(int numero);

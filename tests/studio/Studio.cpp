@@ -56,10 +56,7 @@ void Studio::placerApresAnalyseur(Frere& frere)
 
 int Studio::brancher(Pair& pair)
 {
-    const int connexion = reseau.connecter();
-    pair.emettre = [this, connexion](const juce::var& m) { reseau.recevoir(connexion, m); };
-    const int numero = reseau.recevoir(connexion, pair.bonjour());
-    reseau.ecouter(numero, [&pair](const juce::var& m) { pair.recevoir(m); });
+    const int numero = reseau.brancher(pair);
     pair.raccrocher = [this, &pair] { debrancher(pair); };
     numeros[&pair] = numero;
     return numero;
