@@ -2,7 +2,6 @@
 #include "chefmix/Proposition.h"
 
 #include "analyse/Jauges.h"
-#include "reseau/Catalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +13,6 @@
 // zone that is off is moved by the tracks that carry most of its energy,
 // each by the gain that moves the whole zone by the amount asked.
 
-namespace cat = tirvane::reseau::catalogue;
 using tirvane::mixauto::Famille;
 
 namespace
@@ -232,15 +230,9 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
             auto ligne = std::find_if(lignes.begin(), lignes.end(), [&p](const Ligne& l) { return l.idNuvorel == p.id; });
             if (ligne == lignes.end())
             {
-                const auto& entree = chefmix::pisteDe(pistesCompagnon, p.piste);
-                Ligne nouvelle;
-                nouvelle.piste = entree.piste;
-                nouvelle.nom = entree.nom;
-                nouvelle.plugin = cat::NUVOREL;
-                nouvelle.idNuvorel = p.id;
-                nouvelle.avant = nouvelle.apres = chefmix::valeurLue(registre, p.id, "volume", 0.0f);
-                nouvelle.raison = chefmix::utf8("la couleur du mix, réglée à l'écoute");
-                lignes.push_back(std::move(nouvelle));
+                lignes.push_back(chefmix::ligneNuvorel(chefmix::pisteDe(pistesCompagnon, p.piste), p.id,
+                                                       chefmix::valeurLue(registre, p.id, "volume", 0.0f),
+                                                       chefmix::utf8("la couleur du mix, réglée à l'écoute")));
                 ligne = std::prev(lignes.end());
             }
             if (! ligne->eqPresent)

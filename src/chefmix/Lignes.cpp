@@ -90,6 +90,18 @@ std::vector<Pan> pansProposes(const std::vector<Candidat>& candidats)
     return pans;
 }
 
+ChefMix::Ligne ligneNuvorel(const PisteCompagnon& entree, int numero, double volume, const juce::String& raison)
+{
+    ChefMix::Ligne l;
+    l.piste = entree.piste;
+    l.nom = entree.nom;
+    l.plugin = cat::NUVOREL;
+    l.idNuvorel = numero;
+    l.avant = l.apres = volume;
+    l.raison = raison;
+    return l;
+}
+
 juce::String suffixePan(float pan)
 {
     const double arrondi = std::nearbyint((double) pan);
@@ -196,14 +208,9 @@ void ChefMix::placerEnStereo(const chefmix::Registre& registre)
             cible = &lignes[*l];
         else
         {
-            const auto& entree = chefmix::pisteDe(pistesCompagnon, pan.piste);
-            Ligne& nouvelle = nouvelles.emplace_back();
-            nouvelle.piste = entree.piste;
-            nouvelle.nom = entree.nom;
-            nouvelle.plugin = cat::NUVOREL;
-            nouvelle.idNuvorel = numero;
-            nouvelle.avant = nouvelle.apres = chefmix::valeurLue(registre, numero, "volume", 0.0f);
-            nouvelle.raison = chefmix::utf8(RAISON_PLACEMENT);
+            Ligne& nouvelle = nouvelles.emplace_back(
+                chefmix::ligneNuvorel(chefmix::pisteDe(pistesCompagnon, pan.piste), numero,
+                                      chefmix::valeurLue(registre, numero, "volume", 0.0f), chefmix::utf8(RAISON_PLACEMENT)));
             derniereNouvelle[numero] = nouvelles.size() - 1;
             cible = &nouvelle;
         }

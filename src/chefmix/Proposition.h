@@ -36,6 +36,10 @@ tirvane::mixauto::EqPiste eqLue(const tirvane::reseau::Instance* instance);
 // One raw value of the sibling's entry, or `defaut`; none reads `defaut`.
 float valeurLue(const tirvane::reseau::Instance* instance, const char* parametre, float defaut);
 
+// A new row for the volume-and-EQ sibling `numero` of companion track
+// `entree`, its volume `volume` before and after, with `raison`.
+ChefMix::Ligne ligneNuvorel(const PisteCompagnon& entree, int numero, double volume, const juce::String& raison);
+
 // The family a track's solo confirms or corrects: a kick, bass or sub with
 // no low end, hats with no top, and every "autre" are placed again by their
 // zones. Nothing changes for the output family or a solo without zones.

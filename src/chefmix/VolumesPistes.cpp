@@ -1,12 +1,8 @@
 #include "chefmix/VolumesPistes.h"
 #include "chefmix/Proposition.h"
 
-#include "reseau/Catalogue.h"
-
 #include <algorithm>
 #include <cmath>
-
-namespace cat = tirvane::reseau::catalogue;
 
 namespace
 {
@@ -23,16 +19,8 @@ ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& ra
         if (l->idNuvorel == id)
             return *l;
 
-    ChefMix::Ligne l;
-    const auto& entree = chefmix::pisteDe(chef.pistesCompagnon, piste);
-    l.piste = entree.piste;
-    l.nom = entree.nom;
-    l.plugin = cat::NUVOREL;
-    l.idNuvorel = id;
-    l.avant = l.apres = chef.brut(id, "volume", 0.0f);
-    l.raison = raison;
     const auto avant = std::find_if(lignes.begin(), lignes.end(), [](const ChefMix::Ligne& x) { return x.piste < 0; });
-    return *lignes.insert(avant, l);
+    return *lignes.insert(avant, ligneNuvorel(pisteDe(chef.pistesCompagnon, piste), id, chef.brut(id, "volume", 0.0f), raison));
 }
 } // namespace
 
