@@ -16,7 +16,7 @@ using tirvane::reseau::objet;
 
 namespace
 {
-bool estFader(const ChefMix::Ligne& l) { return l.plugin == "fader" || l.plugin == "sortie"; }
+bool estFader(const ChefMix::Ligne& l) { return l.estFader(); }
 
 juce::StringArray idsDe(const std::vector<std::pair<juce::String, float>>& reglages)
 {
@@ -197,14 +197,15 @@ void ChefMix::ecouterApres()
     signaler();
 }
 
-void ChefMix::surFaders(const chefmix::ReponseCompagnon& reponse)
+void ChefMix::prendreFadersFaits(const chefmix::ReponseCompagnon& reponse, const std::function<bool(const Ligne&)>& concerne)
 {
-    // A track the companion did not report keeps no position and the
-    // proposed level.
+    // A track the companion did not report has no known position, and
+    // keeps the level asked.
     for (auto& l : etatAffiche.lignes)
     {
-        if (! estFader(l))
+        if (! estFader(l) || ! concerne(l))
             continue;
+        l.valeurApres = {};
         for (const auto& e : reponse.resultats)
         {
             if (e.piste != l.piste)
@@ -215,7 +216,12 @@ void ChefMix::surFaders(const chefmix::ReponseCompagnon& reponse)
                 l.apres = *e.db;
         }
     }
-    confirmer(etatAffiche.lignes, reponse, true, estFader);
+    confirmer(etatAffiche.lignes, reponse, true, [&concerne](const Ligne& l) { return estFader(l) && concerne(l); });
+}
+
+void ChefMix::surFaders(const chefmix::ReponseCompagnon& reponse)
+{
+    prendreFadersFaits(reponse, [](const Ligne&) { return true; });
     fadersBouges = true;
     demarrerCompression();
 }

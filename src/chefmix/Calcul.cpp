@@ -72,6 +72,7 @@ void ChefMix::calculer()
     famillesProposees.clear();
     for (const Piste& p : pistes)
         famillesProposees.push_back(p.famille);
+    participationsProposees = participations(pistes, mesureMix);
 
     const ReferencePubliee reference = hote.copierReference();
     const Style styleMix = lireStyle(hote.styleMix());

@@ -108,6 +108,9 @@ public:
         int idNuvorel = 0;
         int idPlugin = 0;
         std::vector<std::pair<juce::String, float>> reglages;
+
+        // A row the companion carries out on a host fader.
+        bool estFader() const { return plugin == "fader" || plugin == "sortie"; }
     };
 
     // What the panel shows, copied whole on each refresh.
@@ -329,6 +332,21 @@ private:
     void surSolo(const chefmix::ReponseCompagnon& reponse, const juce::String& nom);
     void surSolosOff(const chefmix::ReponseCompagnon& reponse);
     void surFaders(const chefmix::ReponseCompagnon& reponse);
+    // What "faders-faits" says of the fader rows a request moved (those
+    // `concerne` names): the positions and levels reached, and whether each
+    // is confirmed on the after side.
+    void prendreFadersFaits(const chefmix::ReponseCompagnon& reponse, const std::function<bool(const Ligne&)>& concerne);
+
+public:
+    // Moves the faders of tracks whose fader is all they have, each by its
+    // amount (track index, dB), through the companion, their rows saying
+    // `raison`; the round's readings start again once the companion has
+    // placed them. False when no fader moved.
+    bool deplacerFaders(const std::vector<std::pair<int, double>>& ecarts, const juce::String& raison);
+
+private:
+    // A round's fader moves are in place: its next readings start now.
+    void surFadersDesTours(const chefmix::ReponseCompagnon& reponse, const std::vector<juce::int64>& pistes);
     bool ecoutesEnCours();
     void finirEcoute();
     // Sends a list of values; a valid one whose sibling left (numbers are
@@ -602,6 +620,9 @@ public:
     std::vector<SuiviEquilibre> suiviEquilibres;
     std::vector<SuiviNiveau> suiviNiveaux;
     std::vector<tirvane::mixauto::Famille> famillesProposees;
+    // How the proposal treated each track, by track index: the rounds move
+    // the same tracks the proposal moved.
+    std::vector<tirvane::mixauto::Participation> participationsProposees;
     float entreeMaxCrestok = 24.0f;
     double dernierReleve = 0.0;
     double lufsTourPrecedent = 0.0;

@@ -10,8 +10,10 @@
 #include <optional>
 
 // The balance round: with the compressors in place, each track's sibling
-// reports its loudness and zones; the groups are summed in power against
-// the kick and moved toward their usual distance to it, a few rounds at most.
+// reports its loudness and zones; the groups are summed in power, each track
+// at its level in the mix (after its fader), against the kick and moved
+// toward their usual distance to it, a few rounds at most. A track whose
+// fader is all it has moves with its group, through the companion.
 
 using tirvane::mixauto::Famille;
 
@@ -38,35 +40,56 @@ double moyenne(const std::vector<double>& v)
     return s / (double) v.size();
 }
 
-// Power of each group: the low part of every drum track counts as kick,
-// its middle as snare and its top as hats.
-std::array<double, NB_CLASSES> sommesDesGroupes(const std::vector<ChefMix::SuiviEquilibre>& suivis)
+// What one track brings to the group sums, at its level in the mix.
+struct Apport
 {
-    std::array<double, NB_CLASSES> somme {};
-    for (const auto& s : suivis)
+    Famille famille;
+    int classe;
+    double puissance;
+    std::array<double, 6> bandes;
+    // Its volume-and-EQ sibling is followed: a correction moves it.
+    bool mobile;
+};
+
+// The power of each group, and the part of it that the group's own
+// followed tracks do not carry (`fixe`): the low part of every drum track
+// counts as kick, its middle as snare and its top as hats, so a bright
+// snare's top sits in the hats' sum whatever the hats do.
+struct Sommes
+{
+    std::array<double, NB_CLASSES> total {}, fixe {};
+};
+
+Sommes sommesDesGroupes(const std::vector<Apport>& apports)
+{
+    Sommes s;
+    const auto ajouter = [&s](int groupe, double p, bool propre) {
+        s.total[(std::size_t) groupe] += p;
+        if (! propre)
+            s.fixe[(std::size_t) groupe] += p;
+    };
+    for (const auto& a : apports)
     {
-        if (s.puissances.empty())
-            continue;
-        const double p = std::max(PLANCHER, moyenne(s.puissances));
-        const auto f = (Famille) s.famille;
+        const double p = std::max(PLANCHER, a.puissance);
+        const auto f = a.famille;
         if (f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Batterie || f == Famille::Charley)
         {
             std::array<double, 6> e {};
             double total = 0.0;
             for (std::size_t k = 0; k < 6; ++k)
-                total += e[k] = std::pow(10.0, s.bandes[k] / 10.0);
+                total += e[k] = std::pow(10.0, a.bandes[k] / 10.0);
             total = std::max(PLANCHER, total);
-            somme[KICK] += p * (e[0] + e[1]) / total;
+            ajouter(KICK, p * (e[0] + e[1]) / total, a.mobile && a.classe == KICK);
             if (f != Famille::Kick)
             {
-                somme[CAISSE] += p * (e[2] + e[3] + e[4]) / total;
-                somme[CHARLEYS] += p * e[5] / total;
+                ajouter(CAISSE, p * (e[2] + e[3] + e[4]) / total, a.mobile && a.classe == CAISSE);
+                ajouter(CHARLEYS, p * e[5] / total, a.mobile && a.classe == CHARLEYS);
             }
         }
         else
-            somme[(std::size_t) s.classe] += p;
+            ajouter(a.classe, p, a.mobile);
     }
-    return somme;
+    return s;
 }
 } // namespace
 
@@ -129,7 +152,35 @@ void ChefMix::pasEquilibre(double maintenant)
     if (! pret && maintenant - debutEtape < DECISION_MAX_MS)
         return;
 
-    const auto somme = sommesDesGroupes(suiviEquilibres);
+    // Every track at its level in the mix: its sibling's reading plus its
+    // fader, or, for a track whose fader is all it has, its solo plus what
+    // its fader moved since. Both move with their group.
+    std::vector<Apport> apports;
+    apports.reserve(suiviEquilibres.size());
+    for (const auto& s : suiviEquilibres)
+        if (! s.puissances.empty())
+            apports.push_back({ (Famille) s.famille, s.classe,
+                                moyenne(s.puissances) * std::pow(10.0, chefmix::faderActuel(*this, s.piste) / 10.0), s.bandes,
+                                true });
+    std::vector<std::pair<int, int>> fadersSeuls; // {track, class}
+    for (const int piste : chefmix::pistesAuFader(*this, true))
+    {
+        const auto k = (std::size_t) piste;
+        if (k >= mesuresPistes.size() || k >= famillesProposees.size())
+            continue;
+        const auto& solo = mesuresPistes[k];
+        const int famille = (int) famillesProposees[k];
+        if (! solo.valide || ! solo.bandesValides || famille < 0 || famille >= tirvane::mixauto::NB_FAMILLES - 1)
+            continue;
+        Apport a { famillesProposees[k], CLASSE_EQUILIBRE[famille],
+                   std::pow(10.0, (tirvane::mixauto::niveauRms(solo) + chefmix::faderDeplace(*this, piste)) / 10.0), {}, true };
+        std::copy(std::begin(solo.bandes), std::end(solo.bandes), a.bandes.begin());
+        apports.push_back(a);
+        fadersSeuls.emplace_back(piste, a.classe);
+    }
+
+    const auto sommes = sommesDesGroupes(apports);
+    const auto& somme = sommes.total;
     if (! (somme[KICK] > 0.0))
     {
         etatAffiche.journal.add(chefmix::utf8("Équilibre non vérifié : ton kick ne joue pas sur ce passage."));
@@ -142,21 +193,31 @@ void ChefMix::pasEquilibre(double maintenant)
     std::array<bool, NB_CLASSES> porte {};
     for (const auto& s : suiviEquilibres)
         porte[(std::size_t) s.classe] = true;
+    for (const auto& f : fadersSeuls)
+        porte[(std::size_t) f.second] = true;
     std::array<double, NB_CLASSES> niveau {}, correction {};
     bool aCorriger = false;
     juce::StringArray resume;
     for (int g = CAISSE; g < NB_CLASSES; ++g)
     {
-        if (! (somme[(std::size_t) g] > 0.0))
+        const auto k = (std::size_t) g;
+        if (! (somme[k] > 0.0))
             continue;
-        niveau[(std::size_t) g] = 10.0 * std::log10(somme[(std::size_t) g]) - 10.0 * std::log10(somme[KICK]);
-        resume.add(juce::String(NOMS_GROUPES[g]) + " " + virgule(niveau[(std::size_t) g], 1));
-        const double ecart = tirvane::mixauto::CIBLES_EQUILIBRE[g - 1] - niveau[(std::size_t) g];
-        if (std::abs(ecart) >= TOLERANCE_DB && porte[(std::size_t) g])
-        {
-            correction[(std::size_t) g] = std::clamp(PAS * ecart, -CORRECTION_MAX_DB, CORRECTION_MAX_DB);
-            aCorriger = true;
-        }
+        niveau[k] = 10.0 * std::log10(somme[k]) - 10.0 * std::log10(somme[KICK]);
+        resume.add(juce::String(NOMS_GROUPES[g]) + " " + virgule(niveau[k], 1));
+        const double cible = tirvane::mixauto::CIBLES_EQUILIBRE[g - 1];
+        const double mobile = somme[k] - sommes.fixe[k];
+        if (std::abs(cible - niveau[k]) < TOLERANCE_DB || ! porte[k] || ! (mobile > 0.0))
+            continue;
+        // What the group's own followed tracks must move for the group to
+        // reach its mark, the rest of its sum staying: none when the rest
+        // alone already stands there (a cut of the hats cannot undo a
+        // bright snare's top).
+        const double voulue = somme[KICK] * std::pow(10.0, cible / 10.0) - sommes.fixe[k];
+        if (! (voulue > 0.0))
+            continue;
+        correction[k] = std::clamp(PAS * 10.0 * std::log10(voulue / mobile), -CORRECTION_MAX_DB, CORRECTION_MAX_DB);
+        aCorriger = true;
     }
     const juce::String groupes = resume.joinIntoString(", ");
     if (! aCorriger || tour >= TOURS_MAX)
@@ -166,16 +227,23 @@ void ChefMix::pasEquilibre(double maintenant)
         return;
     }
 
+    const juce::String raison = chefmix::utf8("l'équilibre mesuré avec les compresseurs");
     bool bouge = false;
     for (auto& s : suiviEquilibres)
     {
         const double c = correction[(std::size_t) s.classe];
         if (std::abs(c) >= CORRECTION_MIN_DB)
-            bouge = chefmix::deplacerVolume(*this, s.piste, s.id, c, chefmix::utf8("l'équilibre mesuré avec les compresseurs"))
-                        != nullptr
-                    || bouge;
+            bouge = chefmix::deplacerVolume(*this, s.piste, s.id, c, raison) != nullptr || bouge;
         s.puissances.clear();
     }
+    std::vector<std::pair<int, double>> faders;
+    for (const auto& [piste, classe] : fadersSeuls)
+        if (const double c = correction[(std::size_t) classe]; std::abs(c) >= CORRECTION_MIN_DB)
+            faders.emplace_back(piste, c);
+    const bool fadersDeplaces = deplacerFaders(faders, raison);
+    if (etatAffiche.phase != Phase::Equilibre)
+        return; // the companion could not be asked: the run has failed
+    bouge = bouge || fadersDeplaces;
     if (! bouge)
     {
         etatAffiche.journal.add(chefmix::utf8("Équilibre mesuré avec les compresseurs (dB du kick) : ") + groupes

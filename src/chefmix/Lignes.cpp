@@ -21,9 +21,11 @@ using namespace tirvane::mixauto;
 namespace
 {
 
-// Where a row's level may end: the sibling's volume range, the host fader's.
+// Where a row's level may end: the sibling's volume range (the host
+// fader's is chefmix::FADER_BAS..FADER_HAUT).
 constexpr double VOLUME_BAS = -48.0, VOLUME_HAUT = 12.0;
-constexpr double FADER_BAS = -90.0, FADER_HAUT = 6.0;
+using chefmix::FADER_BAS;
+using chefmix::FADER_HAUT;
 
 // A pan the user set beyond this is left where it is.
 constexpr float PAN_DEJA_PLACE = 0.5f;
@@ -98,6 +100,18 @@ ChefMix::Ligne ligneNuvorel(const PisteCompagnon& entree, int numero, double vol
     l.plugin = cat::NUVOREL;
     l.idNuvorel = numero;
     l.avant = l.apres = volume;
+    l.raison = raison;
+    return l;
+}
+
+ChefMix::Ligne ligneFader(const PisteCompagnon& entree, const juce::String& raison)
+{
+    ChefMix::Ligne l;
+    l.piste = entree.piste;
+    l.nom = entree.nom;
+    l.plugin = "fader";
+    l.avant = l.apres = entree.db;
+    l.valeur = entree.valeur;
     l.raison = raison;
     return l;
 }

@@ -2,15 +2,23 @@
 #include "chefmix/Proposition.h"
 #include "chefmix/VolumesPistes.h"
 
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-// The level round: every track sibling moves by one common amount that puts
-// the kick's peak at its mark (without a kick, the master's input at its
+namespace cat = tirvane::reseau::catalogue;
+
+// The level round: every track moves by one common amount that puts the
+// kick's peak at its mark (without a kick, the master's input at its
 // ceiling, which the kick may not push past either), and a track whose peak
-// would still stand above the kick's comes down to it. The glue compressor's
-// input level found on the way is left for the glue round.
+// would still stand above the kick's comes down to it. A track's peak is its
+// sibling's reading plus its fader; a track whose fader is all it has moves
+// by its fader, through the companion, so that the balance the proposal set
+// holds. The glue compressor's input level found on the way is left for the
+// glue round.
 
 namespace
 {
@@ -89,14 +97,27 @@ void ChefMix::pasNiveau(double maintenant)
     if (! pret && maintenant - debutEtape < DECISION_MAX_MS)
         return;
 
+    // Peaks as the master gets them: after each track's fader.
+    const auto apresFader = [this](const SuiviNiveau& s) {
+        return s.cretes.empty() ? ABSENT : plusHaut(s.cretes, ABSENT) + chefmix::faderActuel(*this, s.piste);
+    };
     double kick = ABSENT;
     bool avecKick = false;
     for (const auto& s : suiviNiveaux)
         if (s.estKick)
         {
             avecKick = true;
-            kick = std::max(kick, plusHaut(s.cretes, ABSENT));
+            kick = std::max(kick, apresFader(s));
         }
+    // A kick whose fader is all it has: its solo's peak and what its fader
+    // moved since.
+    for (const int piste : chefmix::pistesAuFader(*this, true))
+    {
+        const auto k = (std::size_t) piste;
+        if (k < famillesProposees.size() && famillesProposees[k] == tirvane::mixauto::Famille::Kick && k < mesuresPistes.size()
+            && mesuresPistes[k].valide && std::isfinite(mesuresPistes[k].crete))
+            kick = std::max(kick, mesuresPistes[k].crete + chefmix::faderDeplace(*this, piste));
+    }
     const double master = plusHaut(echantillons, ABSENT);
     const bool kickMesure = kick > MESURE, masterMesure = master > MESURE;
     if (! kickMesure && ! masterMesure)
@@ -120,7 +141,7 @@ void ChefMix::pasNiveau(double maintenant)
     {
         if (s.estKick || s.cretes.empty())
             continue;
-        const double p = plusHaut(s.cretes, ABSENT) + d;
+        const double p = apresFader(s) + d;
         if (p > creteKick + DEPASSEMENT_DB)
         {
             ramener[s.id] = creteKick - p;
@@ -156,6 +177,14 @@ void ChefMix::pasNiveau(double maintenant)
             l->raison += chefmix::utf8(" · crête ramenée sous le kick");
         s.cretes.clear();
     }
+    // The tracks without a sibling follow through their faders.
+    std::vector<std::pair<int, double>> faders;
+    for (const int piste : chefmix::pistesAuFader(*this, false))
+        faders.emplace_back(piste, d);
+    const bool fadersDeplaces = deplacerFaders(faders, raison);
+    if (etatAffiche.phase != Phase::Niveau)
+        return; // the companion could not be asked: the run has failed
+    bouge = bouge || fadersDeplaces;
     if (! bouge)
     {
         finir(suiviNiveaux.empty() ? juce::String()
@@ -170,3 +199,4 @@ void ChefMix::pasNiveau(double maintenant)
                             + juce::String(tour) + chefmix::utf8(")…");
     signaler();
 }
+

@@ -17,8 +17,9 @@ namespace
 
 // A solo quieter than this was not heard.
 constexpr double LUFS_SOLO_MIN = -60.0;
-// Gain range without a sibling: down to silence, up to the fader's top.
-constexpr double FADER_PLANCHER = -60.0, FADER_BAS_MAX = -40.0, FADER_HAUT = 6.0;
+// Gain range without a sibling: down to silence, up to the fader's top
+// (chefmix::FADER_HAUT).
+constexpr double FADER_PLANCHER = -60.0, FADER_BAS_MAX = -40.0;
 // The sibling's volume range.
 constexpr double VOLUME_BAS = -48.0, VOLUME_HAUT = 12.0;
 
@@ -107,7 +108,7 @@ std::vector<Piste> ChefMix::preparerPistes(const chefmix::Registre& registre)
 
         p.famille = chefmix::familleSelonSpectre(familleDuNom(p.nomComplet.empty() ? p.nom : p.nomComplet), p.mesures);
         p.plageBas = std::max(FADER_PLANCHER - p.fader, FADER_BAS_MAX);
-        p.plageHaut = FADER_HAUT - p.fader;
+        p.plageHaut = chefmix::FADER_HAUT - p.fader;
 
         if (const auto it = associations.find(i); it != associations.end())
         {

@@ -40,6 +40,14 @@ float valeurLue(const tirvane::reseau::Instance* instance, const char* parametre
 // `entree`, its volume `volume` before and after, with `raison`.
 ChefMix::Ligne ligneNuvorel(const PisteCompagnon& entree, int numero, double volume, const juce::String& raison);
 
+// Where the run may leave a host fader (dB): the bottom of a useful travel,
+// and the top of most hosts' faders.
+constexpr double FADER_BAS = -90.0, FADER_HAUT = 6.0;
+
+// A new row for the fader of companion track `entree`, at the level and
+// position the companion gave for it, with `raison`.
+ChefMix::Ligne ligneFader(const PisteCompagnon& entree, const juce::String& raison);
+
 // The family a track's solo confirms or corrects: a kick, bass or sub with
 // no low end, hats with no top, and every "autre" are placed again by their
 // zones. Nothing changes for the output family or a solo without zones.

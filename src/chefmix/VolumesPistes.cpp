@@ -1,6 +1,9 @@
 #include "chefmix/VolumesPistes.h"
 #include "chefmix/Proposition.h"
 
+#include "reseau/Catalogue.h"
+#include "reseau/Message.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +15,12 @@ constexpr double VOLUME_MIN = -48.0, VOLUME_MAX = 12.0;
 // Below this a track is taken as silent on the passage played.
 constexpr double LUFS_AUDIBLE = -70.0;
 
+// New track rows go after the track rows, before the plug-in rows.
+std::vector<ChefMix::Ligne>::iterator avantLesPlugins(std::vector<ChefMix::Ligne>& lignes)
+{
+    return std::find_if(lignes.begin(), lignes.end(), [](const ChefMix::Ligne& x) { return x.piste < 0; });
+}
+
 ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& raison)
 {
     auto& lignes = chef.etatAffiche.lignes;
@@ -19,8 +28,18 @@ ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& ra
         if (l->idNuvorel == id)
             return *l;
 
-    const auto avant = std::find_if(lignes.begin(), lignes.end(), [](const ChefMix::Ligne& x) { return x.piste < 0; });
-    return *lignes.insert(avant, ligneNuvorel(pisteDe(chef.pistesCompagnon, piste), id, chef.brut(id, "volume", 0.0f), raison));
+    return *lignes.insert(avantLesPlugins(lignes),
+                          ligneNuvorel(pisteDe(chef.pistesCompagnon, piste), id, chef.brut(id, "volume", 0.0f), raison));
+}
+
+// The last fader row of companion track `piste`, null when it has none.
+template <typename Lignes>
+auto* ligneDuFader(Lignes& lignes, juce::int64 piste)
+{
+    for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
+        if (l->estFader() && l->piste == piste)
+            return &*l;
+    return static_cast<decltype(&*lignes.rbegin())>(nullptr);
 }
 } // namespace
 
@@ -55,4 +74,79 @@ ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, c
     return &l;
 }
 
+double faderActuel(const ChefMix& chef, int piste)
+{
+    const auto& entree = pisteDe(chef.pistesCompagnon, piste);
+    const auto* ligne = ligneDuFader(chef.etatAffiche.lignes, entree.piste);
+    return ligne != nullptr ? ligne->apres : entree.db;
+}
+
+double faderDeplace(const ChefMix& chef, int piste)
+{
+    return faderActuel(chef, piste) - pisteDe(chef.pistesCompagnon, piste).db;
+}
+
+std::vector<int> pistesAuFader(const ChefMix& chef, bool actives)
+{
+    using tirvane::mixauto::Participation;
+    std::vector<int> pistes;
+    const auto& participations = chef.participationsProposees;
+    for (int i = 0; i < (int) std::min(chef.pistesCompagnon.size(), participations.size()); ++i)
+    {
+        const auto p = participations[(std::size_t) i];
+        if (chef.associations.count(i) == 0 && chef.pistesCompagnon[(std::size_t) i].faderReglable()
+            && (p == Participation::Active || (! actives && p == Participation::Muette)))
+            pistes.push_back(i);
+    }
+    return pistes;
+}
+
+ChefMix::Ligne* deplacerFader(ChefMix& chef, int piste, double ecart, const juce::String& raison)
+{
+    const auto& entree = pisteDe(chef.pistesCompagnon, piste);
+    if (! entree.faderReglable())
+        return nullptr;
+    auto& lignes = chef.etatAffiche.lignes;
+    auto* ligne = ligneDuFader(lignes, entree.piste);
+    const double depart = ligne != nullptr ? ligne->apres : entree.db;
+    const double nouveau = std::clamp(depart + ecart, FADER_BAS, FADER_HAUT);
+    if (std::abs(nouveau - depart) < 1e-9)
+        return nullptr;
+    if (ligne == nullptr)
+        ligne = &*lignes.insert(avantLesPlugins(lignes), ligneFader(entree, raison));
+    ligne->gain += nouveau - ligne->apres;
+    ligne->apres = nouveau;
+    return ligne;
+}
+
 } // namespace chefmix
+
+bool ChefMix::deplacerFaders(const std::vector<std::pair<int, double>>& ecarts, const juce::String& raison)
+{
+    namespace cat = tirvane::reseau::catalogue;
+    juce::Array<juce::var> faders;
+    std::vector<juce::int64> pistes;
+    for (const auto& [piste, ecart] : ecarts)
+        if (const auto* l = chefmix::deplacerFader(*this, piste, ecart, raison))
+        {
+            faders.add(tirvane::reseau::objet({ { cat::CLE_PISTE, l->piste }, { cat::CLE_DB, chefmix::dbAEnvoyer(l->apres) } }));
+            pistes.push_back(l->piste);
+        }
+    if (faders.isEmpty())
+        return false;
+    demander(tirvane::reseau::objet({ { cat::CLE_TYPE, cat::FADERS }, { cat::CLE_REGLAGES, faders } }), cat::FADERS, faders.size(),
+             [this, pistes](const chefmix::ReponseCompagnon& reponse) { surFadersDesTours(reponse, pistes); });
+    return true;
+}
+
+void ChefMix::surFadersDesTours(const chefmix::ReponseCompagnon& reponse, const std::vector<juce::int64>& pistes)
+{
+    prendreFadersFaits(reponse, [&pistes](const Ligne& l) { return std::find(pistes.begin(), pistes.end(), l.piste) != pistes.end(); });
+    // What was heard while the faders moved is of neither side.
+    dernierReleve = debutEtape = hote.horloge().maintenantMs();
+    for (auto& s : suiviEquilibres)
+        s.puissances.clear();
+    for (auto& s : suiviNiveaux)
+        s.cretes.clear();
+    echantillons.clear();
+}

@@ -1,8 +1,16 @@
 #pragma once
 
 // What the balance and level rounds share: their polling pace, reading a
-// fresh measurement of a track's volume-and-EQ sibling, and moving that
-// sibling's volume through its row of the proposal table.
+// fresh measurement of a track's volume-and-EQ sibling, moving that
+// sibling's volume or the track's fader through its row of the proposal
+// table, and a track's level in the mix.
+//
+// A sibling reads its track before the host's fader. So wherever a round
+// compares a track with another track, or with a mark set on the master,
+// the track's level is its sibling's reading plus its fader's level now;
+// a track whose fader is all it has is its solo from the listening pass plus
+// what its fader moved since. The result then does not depend on how a level
+// is split between the source and the fader.
 
 #include "chefmix/ChefMix.h"
 #include "chefmix/LectureFreres.h"
@@ -27,5 +35,25 @@ std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& inst
 // grows by what was applied only. A volume whose value before was not saved
 // is neither sent nor shown as moved. Returns the row, null when none moved.
 ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison);
+
+// The level of track `piste`'s fader now (dB): where this run last put it
+// (its last fader row, as the companion reported it), else where the
+// companion said it was when the tracks were read.
+double faderActuel(const ChefMix& chef, int piste);
+
+// How far track `piste`'s fader moved since the tracks were read (dB).
+double faderDeplace(const ChefMix& chef, int piste);
+
+// Tracks whose fader is all the run moves of them, by index: no volume-and-EQ
+// sibling, a fader the run may set, and moved by the proposal (active, or
+// silent on this passage and following the mix). The tracks heard alone
+// when their solo was measured are the active ones (`actives`).
+std::vector<int> pistesAuFader(const ChefMix& chef, bool actives);
+
+// Moves the fader row of track `piste` by `ecart` dB within the fader's
+// range; a track without one gets one, its level and position before as the
+// companion gave them, so that Annuler and Avant put it back. Returns the
+// row, null when the fader stays where it is.
+ChefMix::Ligne* deplacerFader(ChefMix& chef, int piste, double ecart, const juce::String& raison);
 
 } // namespace chefmix

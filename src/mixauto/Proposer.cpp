@@ -205,6 +205,22 @@ Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, Inten
     return p;
 }
 
+std::vector<Participation> participations(const std::vector<Piste>& pistes, const Mesures& mix)
+{
+    Proposition p;
+    Travail t(pistes, mix);
+    // The style plays no part in who takes part: a fixed one spares its detection.
+    preparer(t, p, Intensite::Normal, Style::PopVariete, 0.0, 0.0);
+    std::vector<Participation> resultat;
+    resultat.reserve(pistes.size());
+    for (std::size_t i = 0; i < pistes.size(); ++i)
+        resultat.push_back(t.famille[i] == Famille::BusSortie ? Participation::Hors
+                           : t.commeLeMix[i]                  ? Participation::CommeLeMix
+                           : t.active[i]                      ? Participation::Active
+                                                              : Participation::Muette);
+    return resultat;
+}
+
 Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, int intensite, int styleMix,
                      double plafondMaster, double creteKick)
 {

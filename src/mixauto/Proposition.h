@@ -9,6 +9,7 @@
 #include "mixauto/Familles.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -139,5 +140,18 @@ Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, Inten
 // The same from the numbers the settings hold (lireIntensite, lireStyle).
 Proposition proposer(const std::vector<Piste>& pistes, const Mesures& mix, int intensite, int styleMix,
                      double plafondMaster, double creteKick);
+
+// How a proposal treats each track: its family gain, EQ and compressor go
+// to the active tracks; the silent ones only follow the common gain; a track
+// that sounds like the whole mix (a bus, a stack) and the output track are
+// left alone. Whoever moves the tracks after the proposal moves the same.
+enum class Participation : std::uint8_t
+{
+    Active,
+    Muette,
+    CommeLeMix,
+    Hors, // the output family or the output track
+};
+std::vector<Participation> participations(const std::vector<Piste>& pistes, const Mesures& mix);
 
 } // namespace tirvane::mixauto

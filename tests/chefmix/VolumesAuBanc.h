@@ -3,13 +3,17 @@
 // The balance and level rounds on the bench: companion tracks, each with a
 // volume-and-EQ sibling whose readings follow the volume the conductor sets
 // (its loudness and its peak are its level at volume 0 plus its volume, its
-// zone shares stay), and a glue compressor on the master whose input moves
+// zone shares stay; it reads before the host's fader), tracks whose fader is
+// all they have (heard in their solo, moved through a companion that sets
+// every fader asked), and a glue compressor on the master whose input moves
 // with the tracks' mean volume. Every sibling reports every 100 ms while
 // the bench plays.
 
 #include "PistesLues.h"
 #include "FreresAuStudio.h"
 #include "mixauto/Familles.h"
+#include "mixauto/Proposition.h"
+#include "pairs/ReponseCompagnon.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,7 @@ struct PisteAuBanc
     std::array<double, 6> bandes = zone(0);
     double volume0 = 0.0;    // published before the run
     double volume = 0.0;     // as the conductor last set it
+    double fader = 0.0;      // the host's fader, as the companion announces it (dB)
     bool creteFixe = false;  // a limiter after it: the peak ignores the volume
     bool muet = false;       // reports nothing
     bool fige = false;       // repeats one measurement (its "secondes" never grows)
@@ -64,13 +69,89 @@ struct VolumesAuBanc
         chef.demarrerMinuteriePourEssai();
     }
 
+    // A companion track ("piste" 100 + its index) of this family, its fader
+    // at `fader` (dB) with the host's position `valeur`; heard alone at `solo`
+    // when the listening pass measured it.
+    int pisteCompagnon(const char* nom, Famille famille, double fader, const tirvane::Mesures& solo = {}, int valeur = 1000)
+    {
+        const int i = (int) chef.pistesCompagnon.size();
+        essai::ajouterPisteLue(chef.pistesCompagnon, tirvane::reseau::objet({ { cat::CLE_PISTE, 100 + i },
+                                                                              { cat::CLE_NOM, nom },
+                                                                              { cat::CLE_DB, fader },
+                                                                              { cat::CLE_VALEUR, valeur } }));
+        chef.famillesProposees.push_back(famille);
+        chef.mesuresPistes.resize(chef.pistesCompagnon.size());
+        chef.mesuresPistes.back() = solo;
+        chef.participationsProposees.push_back(tirvane::mixauto::Participation::Active);
+        return i;
+    }
+
+    // A companion track whose fader is all it has, heard alone at `rms` dB
+    // (unweighted) in `bandes` at its fader `fader`.
+    int pisteAuFader(const char* nom, Famille famille, double rms, std::array<double, 6> bandes, double fader)
+    {
+        tirvane::Mesures solo;
+        solo.valide = solo.bandesValides = true;
+        std::copy(bandes.begin(), bandes.end(), solo.bandes);
+        solo.lufs = 0.0;
+        solo.lufs = rms - tirvane::mixauto::niveauRms(solo);
+        solo.crete = rms + 6.0;
+        const int i = pisteCompagnon(nom, famille, fader, solo);
+        if (compagnon == 0)
+            brancherCompagnon();
+        return i;
+    }
+
+    // The companion: sets every fader it is asked and says so at once.
+    int compagnon = 0;
+    std::vector<juce::var> requetesFaders;
+    void brancherCompagnon()
+    {
+        compagnon = banc.reseau.brancher(studio::bonjourCompagnon());
+        banc.reseau.ecouter(compagnon, [this](const juce::var& m) {
+            if (m[cat::CLE_TYPE].toString() != cat::FADERS)
+                return;
+            requetesFaders.push_back(m);
+            pairs::Issue issue;
+            issue.resultats = pairs::commeDemande(m);
+            emettre(compagnon, pairs::reponseCompagnon(m, {}, issue));
+        });
+    }
+    // The fader row of track `i`, null when it has none.
+    const ChefMix::Ligne* ligneFader(int i) const
+    {
+        for (const auto& l : chef.etatAffiche.lignes)
+            if (l.estFader() && l.piste == chef.pistesCompagnon[(std::size_t) i].piste)
+                return &l;
+        return nullptr;
+    }
+    // A fader row keeps what Annuler and Avant put back: the level and the
+    // position the companion gave for track `i`.
+    testing::AssertionResult gardeLAvant(const ChefMix::Ligne& l, int i) const
+    {
+        const auto& entree = chef.pistesCompagnon[(std::size_t) i];
+        if (l.plugin == "fader" && l.avant == entree.db && l.valeur == entree.valeur)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << l.plugin << " " << l.avant << " " << l.valeur;
+    }
+
+    // The levels the conductor asked of one track's fader, in order.
+    std::vector<double> faders(int i) const
+    {
+        std::vector<double> v;
+        const auto piste = chef.pistesCompagnon[(std::size_t) i].piste;
+        for (const auto& r : requetesFaders)
+            for (const auto& e : *r[cat::CLE_REGLAGES].getArray())
+                if ((juce::int64) e[cat::CLE_PISTE] == piste)
+                    v.push_back((double) e[cat::CLE_DB]);
+        return v;
+    }
+
     // A companion track ("piste" 100 + its index) of this family, its sibling
     // matched to it and its volume saved for undo.
     PisteAuBanc& piste(const char* nom, Famille famille, PisteAuBanc p)
     {
-        const int i = (int) chef.pistesCompagnon.size();
-        essai::ajouterPisteLue(chef.pistesCompagnon, tirvane::reseau::objet({ { cat::CLE_PISTE, 100 + i }, { cat::CLE_NOM, nom } }));
-        chef.famillesProposees.push_back(famille);
+        const int i = pisteCompagnon(nom, famille, p.fader);
         p.volume = p.volume0;
         p.numero = freres::brancher(banc, cat::NUVOREL, nom, freres::carte({ { "volume", p.volume0 } }));
         chef.associations[i] = p.numero;

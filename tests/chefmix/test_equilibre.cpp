@@ -6,6 +6,7 @@
 #include "SessionEcoute.h"
 #include "VolumesAuBanc.h"
 
+#include "chefmix/Proposition.h"
 #include "mixauto/Proposition.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,142 @@ TEST(EquilibreAuBanc, UnKickSeulNeDonneAucunGroupe)
 
 namespace
 {
+// A level moved from a track's source into its fader: `db` dB more on the
+// fader, as much less in what its sibling reads.
+struct Partage
+{
+    const char* nom;
+    const char* piste;
+    double db;
+};
+
+void PrintTo(const Partage& cas, std::ostream* os) { *os << cas.nom; }
+
+class PartageDuNiveau : public testing::TestWithParam<Partage>
+{
+};
+
+// Kick, snare, voice and pad as in a session, each track with its fader,
+// the level of `partage` split otherwise: what the round sends each sibling,
+// and what it says.
+std::pair<std::vector<std::vector<float>>, juce::String> corrections(const Partage* partage)
+{
+    struct Entree
+    {
+        const char* nom;
+        Famille famille;
+        double lufs, fader;
+        int zone;
+    };
+    const Entree entrees[] = { { "Kick", Famille::Kick, -16.0, -4.0, 0 },
+                               { "Snare", Famille::CaisseClaire, -24.0, -6.0, 3 },
+                               { "Lead Vox", Famille::Voix, -21.0, -2.0, 2 },
+                               { "Pad", Famille::Accords, -18.0, -10.0, 2 } };
+    Equilibre e;
+    for (const auto& entree : entrees)
+    {
+        PisteAuBanc p;
+        p.lufs0 = entree.lufs;
+        p.fader = entree.fader;
+        p.bandes = zone(entree.zone);
+        if (partage != nullptr && juce::String(partage->piste) == entree.nom)
+        {
+            p.fader += partage->db;
+            p.lufs0 -= partage->db;
+        }
+        e.piste(entree.nom, entree.famille, p);
+    }
+    EXPECT_TRUE(e.premierTour());
+    std::vector<std::vector<float>> v;
+    for (const auto& p : e.pistes)
+        v.push_back(e.volumes(p));
+    return { v, e.chef.etatAffiche.texteEtat };
+}
+} // namespace
+
+// A sibling reads its track before the fader: the round judges each track
+// at its reading plus its fader, so the same mix, its levels split
+// otherwise between sources and faders, gets the same corrections.
+TEST_P(PartageDuNiveau, LesCorrectionsNeDependentPasDuFader)
+{
+    EXPECT_EQ(corrections(&GetParam()), corrections(nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Partages, PartageDuNiveau,
+                         testing::Values(Partage { "KickPlusBasDansSonFader", "Kick", -8.0 },
+                                         Partage { "KickPlusHautDansSonFader", "Kick", 6.0 },
+                                         Partage { "VoixPlusBasseDansSonFader", "Lead Vox", -9.0 },
+                                         Partage { "NappeAuFaderPlusHaut", "Pad", 12.0 }),
+                         NomDuCas {});
+
+// The same round reads the groups after the faders: a kick whose fader is
+// 8 dB down makes every group 8 dB louder against it.
+TEST(EquilibreAuBanc, LesGroupesSontLusApresLeursFaders)
+{
+    Equilibre e;
+    PisteAuBanc k;
+    k.lufs0 = -20.0;
+    k.fader = -8.0;
+    e.piste("Kick", Famille::Kick, k);
+    auto& voix = e.autre("Lead Vox", Famille::Voix, -19.0, 2); // 3 dB under the kick's reading: 5 dB over it in the mix
+    ASSERT_TRUE(e.premierTour());
+    EXPECT_EQ(e.chef.etatAffiche.texteEtat, utf8("Équilibre mesuré (voix 5,0) : je corrige (tour 1)…"));
+    EXPECT_EQ(e.volumes(voix), (std::vector<float> { -6.0f }));
+}
+
+// A track whose fader is all it has counts in its group at its solo plus
+// what its fader moved, and moves with its group through the companion;
+// its row keeps the level and position the companion gave, so that Avant
+// and Annuler put it back.
+TEST(EquilibreAuBanc, UnePisteSansNuvorelCompteEtBougeAvecSonGroupe)
+{
+    Equilibre e;
+    e.kick(); // −15,309 dB unweighted
+    auto& nappe = e.autre("Pad", Famille::Accords, -26.0, 2);
+    // The guitar was heard at −16 dB at its fader −6, which the proposal
+    // then put at −4: it plays at −14 dB, one dB over the kick.
+    const int guitare = e.pisteAuFader("Gtr", Famille::Solo, -16.0, zone(3), -6.0);
+    auto ligne = chefmix::ligneFader(e.chef.pistesCompagnon[(std::size_t) guitare], "la proposition");
+    ligne.apres = -4.0;
+    ligne.gain = 2.0;
+    e.chef.etatAffiche.lignes.push_back(ligne);
+
+    ASSERT_TRUE(e.premierTour());
+    // The music group is the guitar and the pad: 1,6 dB over the kick,
+    // 10,8 dB over its aim; both move by 0,8 of it, at most 6 dB.
+    EXPECT_TRUE(e.chef.etatAffiche.texteEtat.contains(utf8("musique 1,6")));
+    EXPECT_EQ(e.volumes(nappe), (std::vector<float> { -6.0f }));
+    const auto* rangee = e.ligneFader(guitare);
+    ASSERT_NE(rangee, nullptr);
+    EXPECT_TRUE(e.gardeLAvant(*rangee, guitare));
+    EXPECT_DOUBLE_EQ(rangee->apres, -10.0);
+    EXPECT_DOUBLE_EQ(rangee->gain, -4.0);
+    // The companion sets it; the next round reads the guitar where it says.
+    e.jouer(50.0);
+    EXPECT_EQ(e.faders(guitare), (std::vector<double> { -10.0 }));
+    EXPECT_TRUE(rangee->valeurApres.presente());
+    EXPECT_EQ(rangee->faderConfirme, ChefMix::Cote::Apres);
+}
+
+// A bright snare's top alone puts the hats group over its aim: no cut of
+// the hats can bring it there, so they are left where they are.
+TEST(EquilibreAuBanc, UnGroupeQueSesPistesNePeuventAtteindreNEstPasCoupe)
+{
+    Equilibre e;
+    e.kick();
+    PisteAuBanc c;
+    c.lufs0 = -24.0;
+    c.bandes = { -40.0, -40.0, -12.0, -6.0, -6.0, -1.5 }; // its top −12 dB from the kick: over the hats' −15,8
+    e.piste("Snare", Famille::CaisseClaire, c);
+    auto& charley = e.autre("Hats", Famille::Charley, -26.0, 5); // adds to the top the snare already fills
+    e.chef.demarrerEquilibre();
+    ASSERT_TRUE(e.jouerTantQue(Phase::Equilibre, 30000.0));
+    EXPECT_TRUE(e.volumes(charley).empty());
+    EXPECT_TRUE(e.chef.etatAffiche.journal[0].contains(utf8("charleys −"))) << e.chef.etatAffiche.journal[0];
+}
+
+namespace
+{
 struct CasKick
 {
     const char* nom;
@@ -264,9 +401,11 @@ struct Groupe : SessionEcoute
     }
 };
 
-// The groups' levels against the kick from a set of sibling readings, as
-// the balance round sums them.
-std::array<double, 6> niveauxDesGroupes(const ChefMix& chef, const std::map<int, std::vector<juce::var>>& lectures)
+// The groups' levels against the kick from a set of sibling readings, each
+// track at its reading plus its fader (`faders`, by sibling), as the balance
+// round sums them.
+std::array<double, 6> niveauxDesGroupes(const ChefMix& chef, const std::map<int, std::vector<juce::var>>& lectures,
+                                        const std::map<int, double>& faders)
 {
     std::array<double, 6> somme {};
     for (const auto& [piste, numero] : chef.associations)
@@ -284,7 +423,7 @@ std::array<double, 6> niveauxDesGroupes(const ChefMix& chef, const std::map<int,
             mesure.lufs = m[cat::CLE_LUFS];
             for (int k = 0; k < 6; ++k)
                 mesure.bandes[k] = m[cat::CLE_BANDES][k];
-            p += std::pow(10.0, tirvane::mixauto::niveauRms(mesure) / 10.0) / (double) trouve->second.size();
+            p += std::pow(10.0, (tirvane::mixauto::niveauRms(mesure) + faders.at(numero)) / 10.0) / (double) trouve->second.size();
         }
         const auto& dernier = trouve->second.back()[cat::CLE_BANDES];
         for (int k = 0; k < 6; ++k)
@@ -355,14 +494,19 @@ TEST(EquilibreAuStudio, LesBouclesSeFermentEtAnnulerRendTout)
     // The round ended with every group that a track carries near its aim
     // (the snare's top alone makes the hats group here: no track moves it).
     ASSERT_GE(dernierTour, 1);
-    const auto niveaux = niveauxDesGroupes(chef, lectures[dernierTour]);
+    std::map<int, double> faders;
+    for (auto* f : g.nuvorels)
+        for (const auto& p : s.console.pistes)
+            if (p.nom == f->piste)
+                faders[s.numeroDe(*f)] = p.db();
+    const auto niveaux = niveauxDesGroupes(chef, lectures[dernierTour], faders);
     for (std::size_t k = 1; k < 6; ++k)
         if (k != 2)
         {
             EXPECT_NEAR(niveaux[k], tirvane::mixauto::CIBLES_EQUILIBRE[k - 1], 1.0) << "groupe " << k;
         }
 
-    // The kick's peak at its sibling, over a few bars.
+    // The kick's peak at its sibling, over a few bars, after its fader.
     double crete = -200.0;
     for (int k = 0; k < 80; ++k)
     {
@@ -370,7 +514,7 @@ TEST(EquilibreAuStudio, LesBouclesSeFermentEtAnnulerRendTout)
         if (g.kick->derniereMesure.isObject())
             crete = std::max(crete, (double) g.kick->derniereMesure[cat::CLE_CRETE]);
     }
-    EXPECT_NEAR(crete, chef.creteKick, 1.0);
+    EXPECT_NEAR(crete + faders.at(s.numeroDe(*g.kick)), chef.creteKick, 1.0);
 
     chef.annuler();
     ASSERT_TRUE(g.jusquAuRepos());

@@ -128,10 +128,10 @@ TEST_P(MixEntierAuStudio, ConvergePuisAnnulerRemetTout)
     for (const auto& [groupe, cible] : groupes)
         EXPECT_NEAR(groupe.second, cible, 1.0) << groupe.first << "\n" << journal;
 
-    // The kick where the level round put it, heard over a bar.
+    // The kick where the level round put it, heard over a bar after its fader.
     auto* kick = m.frere(cat::NUVOREL, "Kick");
     ASSERT_NE(kick, nullptr);
-    EXPECT_NEAR(m.creteSur(*kick, 2000.0), -12.0, 1.0) << journal;
+    EXPECT_NEAR(m.creteSur(*kick, 2000.0) + m.s.console.pistes.front().db(), -12.0, 1.0) << journal;
 
     // Once the analyser holds 3 s of the finished mix: the loudness chosen,
     // unless the journal says why not, and the true peak under the ceiling.

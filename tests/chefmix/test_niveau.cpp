@@ -5,6 +5,8 @@
 #include "NomDuCas.h"
 #include "VolumesAuBanc.h"
 
+#include "chefmix/Proposition.h"
+
 #include <gtest/gtest.h>
 
 using namespace essai;
@@ -34,11 +36,12 @@ void PrintTo(const CasMouvement& cas, std::ostream* os) { *os << cas.nom; }
 
 struct Niveau : VolumesAuBanc
 {
-    PisteAuBanc& trace(const char* nom, Famille f, double crete0, double volume0 = 0.0)
+    PisteAuBanc& trace(const char* nom, Famille f, double crete0, double volume0 = 0.0, double fader = 0.0)
     {
         PisteAuBanc p;
         p.crete0 = crete0;
         p.volume0 = volume0;
+        p.fader = fader;
         return piste(nom, f, p);
     }
     bool premierTour() { return VolumesAuBanc::premierTour(&ChefMix::demarrerNiveau, Phase::Niveau); }
@@ -284,4 +287,91 @@ TEST(NiveauAuBanc, SansVolumeSauveLeTourFinitEtLeDit)
     EXPECT_TRUE(n.journalDit("Niveaux mesurés : kick à −20,0 dB — volumes non réglés : ceux de tes Nuvorel n'étaient pas "
                              "publiés, je n'aurais pas pu les remettre."))
         << n.chef.etatAffiche.journal.joinIntoString("|");
+}
+
+namespace
+{
+// The kick's and the snare's peaks before their faders, and the faders.
+struct CasFader
+{
+    const char* nom;
+    double creteKick, faderKick, creteCaisse, faderCaisse;
+};
+
+void PrintTo(const CasFader& cas, std::ostream* os) { *os << cas.nom; }
+
+class CretesApresFader : public testing::TestWithParam<CasFader>
+{
+};
+} // namespace
+
+// A sibling reads its track before the fader: the kick's mark and the
+// peaks pulled under it are the master's, each track's reading plus its
+// fader. The same mix split otherwise between sources and faders moves the
+// same: the kick at −20 dB in the mix rises 8 dB, the snare at −14 dB comes
+// down to the kick.
+TEST_P(CretesApresFader, LeMouvementNeDependPasDuFader)
+{
+    const auto& cas = GetParam();
+    Niveau n;
+    auto& kick = n.trace("Kick", Famille::Kick, cas.creteKick, 0.0, cas.faderKick);
+    auto& caisse = n.trace("Snare", Famille::CaisseClaire, cas.creteCaisse, 0.0, cas.faderCaisse);
+    ASSERT_TRUE(n.premierTour());
+    EXPECT_EQ(n.chef.etatAffiche.texteEtat, utf8("Kick à −20,0 dB : je règle (tour 1)…"));
+    EXPECT_EQ(n.volumes(kick), (std::vector<float> { 8.0f }));
+    EXPECT_EQ(n.volumes(caisse), (std::vector<float> { 2.0f }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, CretesApresFader,
+                         testing::Values(CasFader { "FadersAZero", -20.0, 0.0, -14.0, 0.0 },
+                                         CasFader { "KickPlusBasDansSonFader", -12.0, -8.0, -14.0, 0.0 },
+                                         CasFader { "CaissePlusHauteDansSonFader", -20.0, 0.0, -20.0, 6.0 },
+                                         CasFader { "LesDeux", -26.0, 6.0, -4.0, -10.0 }),
+                         NomDuCas {});
+
+// A track whose fader is all it has moves by the common amount, through
+// the companion, its row keeping the level and position it had; the next
+// readings wait until the companion has placed it.
+TEST(NiveauAuBanc, UnePisteSansNuvorelSuitParSonFader)
+{
+    Niveau n;
+    auto& kick = n.trace("Kick", Famille::Kick, -20.0);
+    const int guitare = n.pisteAuFader("Gtr", Famille::Solo, -30.0, zone(3), -6.0);
+    ASSERT_TRUE(n.premierTour());
+    EXPECT_EQ(n.volumes(kick), (std::vector<float> { 8.0f }));
+    EXPECT_TRUE(n.chef.etatAffiche.attenteReponse);
+    const auto* rangee = n.ligneFader(guitare);
+    ASSERT_NE(rangee, nullptr);
+    EXPECT_TRUE(n.gardeLAvant(*rangee, guitare));
+    EXPECT_DOUBLE_EQ(rangee->apres, 2.0);
+    EXPECT_DOUBLE_EQ(rangee->gain, 8.0);
+    EXPECT_EQ(rangee->raison, utf8("le niveau d'ensemble (le kick à −12 dB)"));
+    n.jouer(50.0);
+    EXPECT_EQ(n.faders(guitare), (std::vector<double> { 2.0 }));
+    EXPECT_FALSE(n.chef.etatAffiche.attenteReponse);
+    EXPECT_DOUBLE_EQ(n.chef.debutEtape, n.banc.maintenant());
+    EXPECT_EQ(rangee->faderConfirme, ChefMix::Cote::Apres);
+    // At the mark: the round ends without moving anything more.
+    ASSERT_TRUE(n.jouerTantQue(Phase::Niveau, 30000.0));
+    EXPECT_EQ(n.faders(guitare), (std::vector<double> { 2.0 }));
+    EXPECT_TRUE(n.journalDit("Niveaux mesurés : kick à −12,0 dB.")) << n.chef.etatAffiche.journal.joinIntoString("|");
+}
+
+// A kick whose fader is all it has: its solo's peak and what its fader
+// moved since set the common move, which its own fader follows.
+TEST(NiveauAuBanc, UnKickSansNuvorelDonneLeMouvementParSonSolo)
+{
+    Niveau n;
+    auto& basse = n.trace("Bass", Famille::Basse, -20.0);
+    // Heard at −24 dB RMS with a peak at −18 dB at its fader −3: the kick's
+    // peak is −18 dB in the mix, 6 dB under its mark.
+    const int kick = n.pisteAuFader("Kick", Famille::Kick, -24.0, zone(0), -3.0);
+    ASSERT_TRUE(n.premierTour());
+    EXPECT_EQ(n.chef.etatAffiche.texteEtat, utf8("Kick à −18,0 dB : je règle (tour 1)…"));
+    EXPECT_EQ(n.volumes(basse), (std::vector<float> { 6.0f }));
+    n.jouer(50.0);
+    EXPECT_EQ(n.faders(kick), (std::vector<double> { 3.0 }));
+    ASSERT_TRUE(n.jouerTantQue(Phase::Niveau, 30000.0));
+    EXPECT_EQ(n.volumes(basse), (std::vector<float> { 6.0f }));
+    EXPECT_TRUE(n.journalDit("Niveaux mesurés : kick à −12,0 dB.")) << n.chef.etatAffiche.journal.joinIntoString("|");
 }

@@ -18,6 +18,22 @@ double dbDeValeur(int valeur)
     return valeur <= 0 ? DB_SILENCE : 40.0 * std::log10(std::min(valeur, VALEUR_MAX) / 1000.0);
 }
 
+double PisteStudio::niveauSortieDb() const
+{
+    if (echantillonsSortie <= 0 || ! (energieSortie > 0.0))
+        return -200.0;
+    return 10.0 * std::log10(energieSortie / (double) echantillonsSortie);
+}
+
+void Console::remettreSorties()
+{
+    for (auto& p : pistes)
+    {
+        p.energieSortie = 0.0;
+        p.echantillonsSortie = 0;
+    }
+}
+
 PisteStudio* Console::piste(int id)
 {
     for (auto& p : pistes)
@@ -66,13 +82,21 @@ void Console::rendreTroncon(float* gauche, float* droite, int n)
     for (auto& p : pistes)
     {
         std::fill_n(pisteG, n, 0.0f);
-        p.source.ajouter(position, n, pisteG);
+        p.source.ajouter(position, n, pisteG, p.gainSourceDb == 0.0 ? 1.0f : (float) std::pow(10.0, p.gainSourceDb / 20.0));
         std::copy_n(pisteG, n, pisteD);
         enChaine(p.inserts, pisteG, pisteD, n);
-        if (solo && ! p.solo)
-            continue;
         const float gain = p.valeur <= 0 ? 0.0f : (float) std::pow(10.0, p.db() / 20.0);
         const float g = gain * std::min(1.0f, 1.0f - p.pan), d = gain * std::min(1.0f, 1.0f + p.pan);
+        double carresG = 0.0, carresD = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            carresG += (double) pisteG[i] * pisteG[i];
+            carresD += (double) pisteD[i] * pisteD[i];
+        }
+        p.energieSortie += (double) g * g * carresG + (double) d * d * carresD;
+        p.echantillonsSortie += n;
+        if (solo && ! p.solo)
+            continue;
         for (int i = 0; i < n; ++i)
         {
             gauche[i] += g * pisteG[i];

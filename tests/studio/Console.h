@@ -33,8 +33,20 @@ struct PisteStudio
     float pan = 0.0f; // the host's pan, −1 left .. 1 right
     bool solo = false;
     std::vector<Frere*> inserts; // in signal order
+    // The source's own level (dB): a track played hotter into a lower fader
+    // sounds the same at the master, and only its inserts hear the difference.
+    double gainSourceDb = 0.0;
+
+    // What the track sends to the master bus (after its fader and pan, soloed
+    // or not), summed since `Console::remettreSorties`: the level a listener
+    // hears of it in the mix, read from outside the conductor.
+    double energieSortie = 0.0;
+    std::int64_t echantillonsSortie = 0;
 
     double db() const { return dbDeValeur(valeur); }
+    // The mean power of both channels in dB since the last reset; −200 when
+    // nothing was rendered or all was silence.
+    double niveauSortieDb() const;
 };
 
 class Console
@@ -62,6 +74,9 @@ public:
     // play head moving on. Stopped: silence, and no insert hears anything.
     void rendre(float* gauche, float* droite, int n);
     static constexpr int TAILLE_BLOC = 480;
+
+    // Starts every track's output sums again.
+    void remettreSorties();
 
 private:
     float pisteG[TAILLE_BLOC], pisteD[TAILLE_BLOC];

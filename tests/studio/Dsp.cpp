@@ -393,17 +393,52 @@ Mesureur::Releve Mesureur::clore()
     puissances[(std::size_t) indice] = puissanceK;
     tailles[(std::size_t) indice] = nombre;
     // The last 3 s of audio, however long the periods were (the studio's
-    // steps stretch them): a reading 3 s after a change holds only the new level.
-    double p = 0.0;
+    // steps stretch them): a reading 3 s after a change holds only the new
+    // level. Gated as the analyser's integrated loudness is (blocks of four
+    // periods, about 400 ms, every period; absolute gate −70 LUFS, relative
+    // gate −10 LU), so that a track's reading is what the analyser measures
+    // of its solo, less the fader, sparse hits and phrases included.
+    std::array<double, PERIODES_LUFS> p {};
+    std::array<std::int64_t, PERIODES_LUFS> t {};
+    int periodes = 0;
     std::int64_t n = 0;
-    for (int recul = 0; recul < PERIODES_LUFS && (double) n < 3.0 * FREQUENCE; ++recul)
+    for (; periodes < PERIODES_LUFS && (double) n < 3.0 * FREQUENCE; ++periodes)
     {
-        const auto i = (std::size_t) ((indice - recul + PERIODES_LUFS) % PERIODES_LUFS);
-        p += puissances[i];
+        const auto i = (std::size_t) ((indice - periodes + PERIODES_LUFS) % PERIODES_LUFS);
+        p[(std::size_t) periodes] = puissances[i];
+        t[(std::size_t) periodes] = tailles[i];
         n += tailles[i];
     }
     indice = (indice + 1) % PERIODES_LUFS;
-    r.lufs = n > 0 ? -0.691 + 10.0 * std::log10(std::max(1e-20, p / (double) n)) : -200.0;
+    constexpr int PERIODES_BLOC = 4;
+    const int blocs = std::max(1, periodes - PERIODES_BLOC + 1);
+    std::array<double, PERIODES_LUFS> moyennes {};
+    for (int b = 0; b < blocs; ++b)
+    {
+        double somme = 0.0;
+        std::int64_t taille = 0;
+        for (int k = b; k < std::min(periodes, b + PERIODES_BLOC); ++k)
+        {
+            somme += p[(std::size_t) k];
+            taille += t[(std::size_t) k];
+        }
+        moyennes[(std::size_t) b] = taille > 0 ? somme / (double) taille : 0.0;
+    }
+    const auto sonie = [](double moyenne) { return -0.691 + 10.0 * std::log10(std::max(1e-20, moyenne)); };
+    const auto moyenneAuDessus = [&](double seuil) {
+        double somme = 0.0;
+        int gardes = 0;
+        for (int b = 0; b < blocs; ++b)
+            if (sonie(moyennes[(std::size_t) b]) > seuil)
+            {
+                somme += moyennes[(std::size_t) b];
+                ++gardes;
+            }
+        return gardes > 0 ? somme / gardes : -1.0;
+    };
+    const double absolue = moyenneAuDessus(-70.0);
+    const double relative = absolue > 0.0 ? moyenneAuDessus(sonie(absolue) - 10.0) : -1.0;
+    r.lufs = n > 0 && relative > 0.0 ? sonie(relative) : -200.0;
 
     double total = 0.0;
     for (double e : energies)

@@ -17,7 +17,7 @@ struct PisteSession
 };
 } // namespace
 
-void monterSession(Studio& s, ChaineMaster master)
+void monterSession(Studio& s, ChaineMaster master, const PistesSession& variante)
 {
     const PisteSession pistes[] = {
         { "Kick", Instrument::Kick, -4.0, { cat::THWAKOR } },
@@ -36,8 +36,10 @@ void monterSession(Studio& s, ChaineMaster master)
     };
     for (const auto& p : pistes)
     {
-        const int id = s.ajouterPiste(p.nom, p.instrument, p.db).id;
-        s.ajouterFrere(cat::NUVOREL, id);
+        const bool brillante = variante.caisseBrillante && p.instrument == Instrument::CaisseClaire;
+        const int id = s.ajouterPiste(p.nom, brillante ? Instrument::CaisseClaireBrillante : p.instrument, p.db).id;
+        if (! variante.sansNuvorel.contains(p.nom))
+            s.ajouterFrere(cat::NUVOREL, id);
         for (const char* produit : p.freres)
             s.ajouterFrere(produit, id);
     }

@@ -17,8 +17,18 @@ struct ChaineMaster
     bool colle = true;  // the glue compressor
 };
 
+// What a session may change in its tracks.
+struct PistesSession
+{
+    // Tracks (by name) that carry no volume-and-EQ sibling: their fader is
+    // all the automatic mix can move of them. Their other siblings stay.
+    juce::StringArray sansNuvorel;
+    // The snare with bright wires, whose top alone fills the hats' share.
+    bool caisseBrillante = false;
+};
+
 // Builds the session on an empty studio, connects the companion and lets
 // 100 ms pass so that every peer is listed.
-void monterSession(Studio& s, ChaineMaster master = {});
+void monterSession(Studio& s, ChaineMaster master = {}, const PistesSession& pistes = {});
 
 } // namespace studio

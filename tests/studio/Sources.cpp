@@ -123,6 +123,14 @@ float caisse(std::int64_t k, std::uint32_t g)
     return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * fils;
 }
 
+float caisseBrillante(std::int64_t k, std::uint32_t g)
+{
+    const auto [t, battement] = dans(k, BATTEMENT);
+    if (battement % 2 == 0)
+        return 0.0f;
+    return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * bruit(g, k);
+}
+
 float charley(std::int64_t k, std::uint32_t g)
 {
     const auto [t, croche] = dans(k, BATTEMENT / 2.0);
@@ -242,6 +250,7 @@ Fonction fonction(Instrument instrument)
     {
         case Instrument::Kick: return kick;
         case Instrument::CaisseClaire: return caisse;
+        case Instrument::CaisseClaireBrillante: return caisseBrillante;
         case Instrument::Charley: return charley;
         case Instrument::Basse: return basse;
         case Instrument::Voix: return voix;

@@ -22,6 +22,9 @@ enum class Instrument
     Guitare,
     Nappe,
     VoixSifflante, // the voice with an "s" at every note
+    // The snare with bright wires (white noise): its top alone holds more
+    // than the hats' share of a drum kit's highs.
+    CaisseClaireBrillante,
 };
 
 constexpr double FREQUENCE = 48000.0;

@@ -1,0 +1,172 @@
+// What the automatic mix leaves in the mix, read from outside: each track's
+// level after its fader, as the host sends it to the master. A sibling reads
+// its track before the fader, so two sessions that sound the same at the
+// master, one with a level in the source and the other in the fader, must
+// end the same; and a mix kept and run again must stay where it is.
+
+#include "SessionEcoute.h"
+#include "studio/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using namespace essai;
+
+namespace
+{
+// Each track's level after its fader over one turn of the loop, by name.
+std::map<std::string, double> niveauxDansLeMix(studio::Studio& s)
+{
+    const double cycle = (double) (s.console.finCycle - s.console.debutCycle) / studio::FREQUENCE * 1000.0;
+    s.console.remettreSorties();
+    s.avancer(cycle);
+    std::map<std::string, double> niveaux;
+    for (const auto& p : s.console.pistes)
+        niveaux[p.nom.toStdString()] = p.niveauSortieDb();
+    return niveaux;
+}
+
+std::string texte(const std::map<std::string, double>& niveaux)
+{
+    std::string t;
+    for (const auto& [nom, db] : niveaux)
+        t += nom + " " + std::to_string(db) + " · ";
+    return t;
+}
+
+// One session, listened to, proposed, applied, up to the comparison.
+struct MixAuStudio : SessionEcoute
+{
+    explicit MixAuStudio(const studio::PistesSession& pistes = {}) { studio::monterSession(s, {}, pistes); }
+
+    // Moves `db` of a track's level from its source into its fader: the
+    // master hears the same.
+    void deplacerVersFader(const char* nom, double db)
+    {
+        for (auto& p : s.console.pistes)
+            if (p.nom == nom)
+            {
+                p.valeur = studio::valeurDeDb(p.db() + db);
+                p.gainSourceDb -= db;
+                return;
+            }
+        ADD_FAILURE() << nom;
+    }
+
+    // Listens, proposes and applies; false (with the reason) when it did not
+    // reach the comparison.
+    testing::AssertionResult jusquALApres()
+    {
+        chef().lancer();
+        if (! jusquAuRepos(600000.0) || etat().phase != Phase::PropositionPrete)
+            return testing::AssertionFailure() << "proposition : " << etat().texteEtat;
+        chef().ecouterApres();
+        if (! jusquAuRepos(600000.0) || etat().phase != Phase::Fini)
+            return testing::AssertionFailure() << "application : " << etat().texteEtat;
+        return testing::AssertionSuccess();
+    }
+};
+
+struct Partage
+{
+    const char* nom;
+    // Tracks whose level moves from the source into the fader (dB, negative:
+    // the fader goes down and the source up).
+    std::vector<std::pair<const char*, double>> deplacements;
+    studio::PistesSession pistes;
+};
+
+std::ostream& operator<<(std::ostream& os, const Partage& p) { return os << p.nom; }
+
+const Partage PARTAGES[] = {
+    { "kickPlusBasDansSonFader", { { "Kick", -8.0 } }, {} },
+    { "kickPlusHautDansSonFader", { { "Kick", 6.0 } }, {} },
+    { "plusieursPistes", { { "Snare", 5.0 }, { "Backing Vocals", -6.0 }, { "Bass", -4.0 }, { "Hats", 7.0 } }, {} },
+    { "avecUnePisteSansNuvorel", { { "Kick", -8.0 }, { "Guitar L", -6.0 } }, { { "Guitar L" }, false } },
+};
+
+class Repartition : public testing::TestWithParam<Partage>
+{
+};
+} // namespace
+
+// The same heard mix, its levels split otherwise between sources and faders,
+// ends at the same balance after the faders.
+TEST_P(Repartition, LeMixFiniNeDependPasDeCeQuiEstDansLeFader)
+{
+    const auto& cas = GetParam();
+    MixAuStudio reference(cas.pistes);
+    MixAuStudio partage(cas.pistes);
+    for (const auto& [nom, db] : cas.deplacements)
+        partage.deplacerVersFader(nom, db);
+
+    // Heard the same at the master before anything runs.
+    reference.s.console.lire(true);
+    partage.s.console.lire(true);
+    const auto avantReference = niveauxDansLeMix(reference.s), avantPartage = niveauxDansLeMix(partage.s);
+    for (const auto& [nom, db] : avantReference)
+        ASSERT_NEAR(avantPartage.at(nom), db, 0.02) << nom;
+
+    ASSERT_TRUE(reference.jusquALApres());
+    ASSERT_TRUE(partage.jusquALApres());
+    const auto apresReference = niveauxDansLeMix(reference.s), apresPartage = niveauxDansLeMix(partage.s);
+    SCOPED_TRACE(testing::Message() << "\nréférence : " << texte(apresReference) << "\npartagé : " << texte(apresPartage)
+                                    << "\njournal de référence :\n" << reference.etat().journal.joinIntoString("\n")
+                                    << "\njournal partagé :\n" << partage.etat().journal.joinIntoString("\n"));
+    for (const auto& [nom, db] : apresReference)
+        EXPECT_NEAR(apresPartage.at(nom), db, 0.5) << nom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Partages, Repartition, testing::ValuesIn(PARTAGES),
+                         [](const testing::TestParamInfo<Partage>& cas) { return std::string(cas.param.nom); });
+
+namespace
+{
+// The loudness the final volume aims at.
+double cibleFinale(const studio::Studio& s) { return std::min((double) s.processeur->cibleLufs.load(), -11.4); }
+} // namespace
+
+// A mix kept and run again stays where it is: three whole passes on a
+// session whose guitar and keys have no volume-and-EQ sibling and whose
+// snare's top alone fills the hats' share, each kept and the next run on it.
+TEST(Passes, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
+{
+    studio::PistesSession pistes;
+    pistes.sansNuvorel = { "Guitar L", "Keys" };
+    pistes.caisseBrillante = true;
+    MixAuStudio m(pistes);
+    m.s.processeur->cibleLufs = -14.0f;
+
+    std::map<std::string, double> premiere;
+    for (int passe = 1; passe <= 3; ++passe)
+    {
+        SCOPED_TRACE(testing::Message() << "passe " << passe);
+        m.chef().lancer();
+        ASSERT_TRUE(m.jusquAuRepos(600000.0));
+        ASSERT_EQ(m.etat().phase, Phase::PropositionPrete) << m.etat().texteEtat;
+        if (passe > 1)
+            for (const auto& l : m.etat().lignes)
+                if (l.piste >= 0)
+                {
+                    EXPECT_LE(std::abs(l.gain), 1.5) << l.nom << " : " << l.raison;
+                }
+        m.chef().ecouterApres();
+        ASSERT_TRUE(m.jusquAuRepos(600000.0));
+        ASSERT_EQ(m.etat().phase, Phase::Fini) << m.etat().texteEtat;
+        const auto journal = m.etat().journal.joinIntoString("\n");
+
+        const auto niveaux = niveauxDansLeMix(m.s);
+        EXPECT_NEAR(m.s.hote->copierMesures().direct.lufs, cibleFinale(m.s), 1.0) << journal;
+        if (passe == 1)
+            premiere = niveaux;
+        else
+            for (const auto& [nom, db] : niveaux)
+                EXPECT_GE(db, premiere.at(nom) - 3.0) << nom << "\n" << texte(niveaux) << "\n" << journal;
+
+        m.chef().garder();
+        ASSERT_TRUE(m.jusquAuRepos());
+        ASSERT_EQ(m.etat().phase, Phase::Repos) << m.etat().texteEtat;
+    }
+}
