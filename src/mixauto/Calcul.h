@@ -74,6 +74,9 @@ struct Travail
     // Per family, for the texts: distance to the kick and family gain.
     ParFamille<double> rel {};
     ParFamille<double> g {};
+    // The solver left the family's group at 0: the other groups' tracks
+    // already fill its channel past its target.
+    ParFamille<bool> enPlace {};
     int ancreTexte = 0; // rang of the family the texts call the reference
 
     double volumeAvant = 0.0;

@@ -25,6 +25,8 @@ constexpr double T[NB_LIGNES][NB_FAMILLES - 1] = {
 
 // Solver channels: kick low end, then one per group in CIBLES_EQUILIBRE order.
 constexpr int NB_CANAUX = 1 + NB_GROUPES_EQUILIBRE;
+// Limits of a group's gain while the solver runs.
+constexpr double GAIN_SOLVEUR_MIN = -30.0, GAIN_SOLVEUR_MAX = 24.0;
 
 // Anchor candidates in order; hats, backing vocals and effects never anchor.
 constexpr Famille ORDRE_ANCRE[] = { Famille::Kick, Famille::CaisseClaire, Famille::Batterie,
@@ -107,6 +109,7 @@ bool solveurEquilibre(Travail& t)
 {
     const int n = (int) t.pistes.size();
     std::vector<std::array<double, NB_CANAUX>> c(n);
+    std::vector<int> groupes(n, -1);
     std::array<double, NB_CANAUX> s0 {};
     bool kick = false, present[NB_GROUPES_EQUILIBRE] = {};
     for (int i = 0; i < n; ++i)
@@ -116,44 +119,64 @@ bool solveurEquilibre(Travail& t)
         c[i] = canaux(t, i);
         for (int k = 0; k < NB_CANAUX; ++k)
             s0[k] += c[i][k];
-        const int groupe = groupeSolveur(t.famille[i]);
-        kick = kick || groupe < 0;
-        if (groupe >= 0)
-            present[groupe] = true;
+        groupes[i] = groupeSolveur(t.famille[i]);
+        kick = kick || groupes[i] < 0;
+        if (groupes[i] >= 0)
+            present[groupes[i]] = true;
     }
     if (! kick || ! (s0[0] > 0.0))
         return false;
 
-    double gains[NB_GROUPES_EQUILIBRE] = {};
-    for (int iteration = 0; iteration < 60; ++iteration)
-    {
+    // The channel sums with each group at its gain; kick tracks and tracks
+    // that are not active count as group -1 (gain 0; the latter have no channels).
+    const auto sommes = [&](const double (&gains)[NB_GROUPES_EQUILIBRE], int sauf) {
         double facteur[NB_GROUPES_EQUILIBRE];
         for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
             facteur[g] = puissance(gains[g]);
         std::array<double, NB_CANAUX> s {};
         for (int i = 0; i < n; ++i)
         {
-            if (! t.active[i])
+            if (! t.active[i] || (sauf >= 0 && groupes[i] == sauf))
                 continue;
-            const int groupe = groupeSolveur(t.famille[i]);
-            const double f = groupe < 0 ? 1.0 : facteur[groupe];
+            const double f = groupes[i] < 0 ? 1.0 : facteur[groupes[i]];
             for (int k = 0; k < NB_CANAUX; ++k)
                 s[k] += c[i][k] * f;
         }
-        const double niveauKick = enDb(s[0]);
+        return s;
+    };
+
+    // A group whose channel the other groups' tracks already fill past its
+    // target cannot be brought there by cutting its own tracks: the loop
+    // would only drive them to the floor, silencing them while the channel
+    // barely moves. Such a group keeps 0 and the others are solved again
+    // against the kick level it really leaves (its low end counts in it).
+    bool fige[NB_GROUPES_EQUILIBRE] = {};
+    double gains[NB_GROUPES_EQUILIBRE] = {};
+    for (bool encore = true; encore;)
+    {
+        std::fill(std::begin(gains), std::end(gains), 0.0);
+        for (int iteration = 0; iteration < 60; ++iteration)
+        {
+            const std::array<double, NB_CANAUX> s = sommes(gains, -1);
+            const double niveauKick = enDb(s[0]);
+            for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
+                if (present[g] && ! fige[g] && s[g + 1] > 0.0)
+                    gains[g] = std::clamp(gains[g] + 0.8 * (niveauKick + CIBLES_EQUILIBRE[g] - enDb(s[g + 1])),
+                                          GAIN_SOLVEUR_MIN, GAIN_SOLVEUR_MAX);
+        }
+        encore = false;
+        const double niveauKick = enDb(sommes(gains, -1)[0]);
         for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
-            if (present[g] && s[g + 1] > 0.0)
-                gains[g] = std::clamp(gains[g] + 0.8 * (niveauKick + CIBLES_EQUILIBRE[g] - enDb(s[g + 1])), -30.0, 24.0);
+            if (present[g] && ! fige[g] && gains[g] <= GAIN_SOLVEUR_MIN
+                && enDb(sommes(gains, g)[g + 1]) >= niveauKick + CIBLES_EQUILIBRE[g])
+                fige[g] = encore = true;
     }
 
     double resultat[NB_GROUPES_EQUILIBRE];
     for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
-        resultat[g] = appliquerIntensite(gains[g], t.intensite);
+        resultat[g] = fige[g] ? 0.0 : appliquerIntensite(gains[g], t.intensite);
     for (int i = 0; i < n; ++i)
-    {
-        const int groupe = groupeSolveur(t.famille[i]);
-        t.gain[i] = (t.active[i] && groupe >= 0) ? resultat[groupe] : 0.0;
-    }
+        t.gain[i] = groupes[i] >= 0 ? resultat[groupes[i]] : 0.0;
 
     t.ancreTexte = (int) rang(Famille::Kick);
     for (Famille f : FAMILLES)
@@ -163,6 +186,7 @@ bool solveurEquilibre(Travail& t)
         const int groupe = groupeSolveur(f);
         t.g[f] = groupe < 0 ? 0.0 : resultat[groupe];
         t.rel[f] = groupe < 0 ? 0.0 : enDb(s0[groupe + 1]) - enDb(s0[0]);
+        t.enPlace[f] = groupe >= 0 && fige[groupe];
     }
     return true;
 }

@@ -53,8 +53,8 @@ struct Piste
 {
     std::string nom;
     std::string nomComplet;
-    double fader = 0.0;
-    Mesures mesures;
+    double fader = 0.0; // the host's fader, dB (0 when its level could not be read)
+    Mesures mesures;    // the track soloed, heard at the master: after the fader
     Famille famille = Famille::Autre;
     bool nuvorel = false;
     EqPiste eqActuel;

@@ -77,7 +77,12 @@ void proposerCompresseur(const Travail& t, int i, Reglage& r)
     r.compRatio = c.ratio;
     r.compAttaque = c.attaque;
     r.compRelache = c.relache;
-    const double seuil = arrondiDemi(piste.mesures.crete - piste.volume - reduction / (1.0 - 1.0 / c.ratio));
+    // The solo was measured at the master, after the host's fader; the
+    // sibling's compressor hears the track before that fader and before its
+    // own volume. Its threshold follows the level there, so a session whose
+    // fader is lower and whose source is hotter gets the same compression.
+    const double creteAuCompresseur = piste.mesures.crete - piste.fader - piste.volume;
+    const double seuil = arrondiDemi(creteAuCompresseur - reduction / (1.0 - 1.0 / c.ratio));
     r.compSeuil = (float) std::clamp(seuil, -40.0, 0.0);
 }
 
@@ -95,7 +100,9 @@ std::string partieNiveau(const Travail& t, Famille f, double gain)
             return s + "dans les mix pros appris " + texteEntierSigne(ecartAuKick(f, Style::Appris));
         return s + "d'habitude " + texteEntierSigne(ecartAuKick(f, t.style)) + " en " + nomStyle(t.style);
     }
-    if (std::fabs(gain) >= 0.5)
+    // A group the solver left alone says so on any row it has, even one
+    // made for its EQ or compressor alone.
+    if (std::fabs(gain) >= 0.5 || t.enPlace[f])
         return nom + " déjà à sa place (" + texteEntierSigne(t.rel[f]) + " dB RMS du kick)";
     return "";
 }

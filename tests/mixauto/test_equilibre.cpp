@@ -37,6 +37,39 @@ double gainDe(const std::vector<Piste>& pistes, int intensite, int styleMix, int
     return Equilibre(pistes, intensite, styleMix).t.gain[i];
 }
 
+// The drum channels with the solved gains applied, each relative to the kick
+// channel in dB: the snare channel (middle zones of every drum track), then
+// the hats channel (their top). Every drum track's low end counts in the kick's.
+std::array<double, 2> canauxBatterie(const Travail& t)
+{
+    double s[3] = {};
+    for (std::size_t i = 0; i < t.pistes.size(); ++i)
+    {
+        const Famille f = t.famille[i];
+        if (! t.active[i] || ! (f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Batterie || f == Famille::Charley))
+            continue;
+        const double* b = t.pistes[i].mesures.bandes;
+        double z[6], total = 0.0;
+        for (int k = 0; k < 6; ++k)
+            total += z[k] = std::pow(10.0, b[k] / 10.0);
+        const double p = std::pow(10.0, (t.rmsApres[i] + t.gain[i]) / 10.0);
+        s[0] += p * (z[0] + z[1]) / total;
+        if (f != Famille::Kick)
+        {
+            s[1] += p * (z[2] + z[3] + z[4]) / total;
+            s[2] += p * z[5] / total;
+        }
+    }
+    return { 10.0 * std::log10(s[1] / s[0]), 10.0 * std::log10(s[2] / s[0]) };
+}
+
+const Reglage* ligneDe(const Proposition& p, int piste)
+{
+    const auto r = std::find_if(p.reglagesPistes.begin(), p.reglagesPistes.end(),
+                                [piste](const Reglage& r) { return r.piste == piste; });
+    return r == p.reglagesPistes.end() ? nullptr : &*r;
+}
+
 } // namespace
 
 TEST(Equilibre, LaCaisseClaireTropForteEnPop)
@@ -117,24 +150,9 @@ TEST(Solveur, LeGroupeBatterieCoupleSesCanaux)
     ASSERT_LT(gCaisse, -0.5);
     ASSERT_LT(gCharley, -0.5);
 
-    // With the gains applied, every drum track's low end counts in the kick's channel.
-    double s[3] = {};
-    for (int i = 0; i < 3; ++i)
-    {
-        const double* b = pistes[i].mesures.bandes;
-        double z[6], total = 0.0;
-        for (int k = 0; k < 6; ++k)
-            total += z[k] = std::pow(10.0, b[k] / 10.0);
-        const double p = std::pow(10.0, (niveauRms(pistes[i].mesures) + e.t.gain[i]) / 10.0);
-        s[0] += p * (z[0] + z[1]) / total;
-        if (i > 0)
-        {
-            s[1] += p * (z[2] + z[3] + z[4]) / total;
-            s[2] += p * z[5] / total;
-        }
-    }
-    EXPECT_NEAR(10.0 * std::log10(s[1] / s[0]), CIBLES_EQUILIBRE[0], 0.01);
-    EXPECT_NEAR(10.0 * std::log10(s[2] / s[0]), CIBLES_EQUILIBRE[1], 0.01);
+    const auto canaux = canauxBatterie(e.t);
+    EXPECT_NEAR(canaux[0], CIBLES_EQUILIBRE[0], 0.01);
+    EXPECT_NEAR(canaux[1], CIBLES_EQUILIBRE[1], 0.01);
 }
 
 TEST(Solveur, LeHautDeLaCaisseClaireCompteDansLeCanalDuCharley)
@@ -172,13 +190,79 @@ TEST(Solveur, LeHautDeLaCaisseClaireCompteDansLeCanalDuCharley)
         // With the master plug-ins' peak targets, the hats row is that cut plus the common gain, and
         // its text quotes the whole top's distance, with no peak note.
         const Proposition p = proposer(pistes, mesure(-10.0, -0.6), 2, 0, -6.0, -12.0);
-        const auto hats = std::find_if(p.reglagesPistes.begin(), p.reglagesPistes.end(),
-                                       [](const Reglage& r) { return r.piste == 2; });
-        ASSERT_NE(hats, p.reglagesPistes.end()) << c.nom;
+        const Reglage* hats = ligneDe(p, 2);
+        ASSERT_NE(hats, nullptr) << c.nom;
         EXPECT_NEAR(hats->gain, e.t.gain[2] + p.decalage, 0.25) << c.nom;
         EXPECT_EQ(hats->raison.rfind("charleston / percussions (2 pistes ensemble) à -1", 0), 0u) << hats->raison;
         EXPECT_NE(hats->raison.find("dans les mix pros appris -16"), std::string::npos) << hats->raison;
         EXPECT_EQ(hats->raison.find("crête"), std::string::npos) << hats->raison;
+    }
+}
+
+TEST(Solveur, UnGroupeHorsDeLaPorteeDeSesPistesGardeZero)
+{
+    // The drum channels are shared: a bright snare's top can fill the hats channel past its target on its
+    // own, mid-heavy percussion (hats family) the snare channel. Cutting the group's own tracks then hardly
+    // moves its channel, and the loop would drive them to the floor: such a group keeps 0 (only the common
+    // gain moves it) and says it is in place. A cut the target can be reached by keeps its size, even one
+    // beyond the floor, where each dB further still brings the channel closer.
+    const Zones kick = { -5.4, -1.7, -16.1, -36.8, -40, -40 };
+    const Zones charley = { -40, -40, -40, -24.0, -10.1, -0.5 };
+    const Zones percussions = { -30, -20, -3, -4, -8, -14 };
+    const Zones caisseSombre = { -20.7, -13.9, -1.2, -12.5, -10.1, -15.1 };
+    const Zones caisseTresBrillante = { -21.7, -15.0, -2.3, -13.5, -9.6, -4.0 };
+    const auto batterie = [&](double caisse, const Zones& zonesCaisse, double pistes34, const Zones& zones34) {
+        return std::vector<Piste> {
+            avecNuvorel(piste("Kick", Famille::Kick, -16.5, -4.3, kick)),
+            avecNuvorel(piste("Snare", Famille::CaisseClaire, caisse, -6.8, zonesCaisse)),
+            avecNuvorel(piste("Hats", Famille::Charley, pistes34, -12.5, zones34)),
+            avecNuvorel(piste("Perc", Famille::Charley, pistes34 - 1.8, -14.8, zones34)),
+        };
+    };
+    struct Cas
+    {
+        const char* nom;
+        std::vector<Piste> pistes;
+        Famille famille; // the group looked at
+        int piste;       // one of its tracks
+        double gainMin, gainMax;
+        bool enPlace;
+        const char* debutRaison;
+    };
+    const Cas cas[] = {
+        { "charleston hors de portee", batterie(-22.0, caisseTresBrillante, -29.0, charley), Famille::Charley, 2, 0.0,
+          0.0, true, "charleston / percussions déjà à sa place (" },
+        { "grosse coupe du charleston", batterie(-22.0, caisseSombre, -4.0, charley), Famille::Charley, 2, -27.0,
+          -24.0, false, "charleston / percussions (2 pistes ensemble) à +9 dB RMS du kick" },
+        { "coupe du charleston au-dela du plancher", batterie(-22.0, caisseSombre, 4.0, charley), Famille::Charley, 2,
+          -30.0, -30.0, false, "charleston / percussions (2 pistes ensemble) à +17 dB RMS du kick" },
+        { "caisse claire remplie par les percussions", batterie(-28.0, caisseSombre, -22.0, percussions),
+          Famille::CaisseClaire, 1, 0.0, 0.0, true, "caisse claire / batterie déjà à sa place (" },
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const Equilibre e(c.pistes, 2, 0);
+        for (int i : e.t.parFamille[c.famille])
+        {
+            EXPECT_GE(e.t.gain[i], c.gainMin) << i;
+            EXPECT_LE(e.t.gain[i], c.gainMax) << i;
+        }
+        EXPECT_EQ(e.t.enPlace[c.famille], c.enPlace);
+        if (c.enPlace)
+        {
+            // The other drum group is solved against what the one left at 0 really adds: its top or
+            // middle zones in the other channel, its low end in the kick's.
+            const int autre = c.famille == Famille::Charley ? 0 : 1;
+            EXPECT_NEAR(canauxBatterie(e.t)[autre], CIBLES_EQUILIBRE[autre], 0.01);
+        }
+
+        const Proposition p = proposer(c.pistes, mesure(-10.0, -0.6), 2, 0, NAN_, NAN_);
+        const Reglage* r = ligneDe(p, c.piste);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->raison.rfind(c.debutRaison, 0), 0u) << r->raison;
+        if (c.enPlace)
+            EXPECT_EQ(r->gain, p.decalage);
     }
 }
 

@@ -88,6 +88,38 @@ TEST(Compresseur, DosageParStyleEtIntensite)
     }
 }
 
+TEST(Compresseur, LeSeuilSuitLeNiveauAvantLeFader)
+{
+    // The same voice (6 dB wanted, 4:1) heard at the master peaking at -6 dBTP, in sessions that split its
+    // level differently: a fader 8 dB lower with 8 dB more before it sounds the same, and the plug-in's
+    // compressor, before the fader and before its own volume, hears those 8 dB more.
+    struct Cas
+    {
+        const char* nom;
+        double fader, volume;
+        float seuil;
+    };
+    const Cas cas[] = {
+        { "fader a 0", 0, 0, -14.0f },
+        { "fader 8 dB plus bas", -8, 0, -6.0f },
+        { "fader 4 dB plus haut", 4, 0, -18.0f },
+        { "fader plus bas, volume du plug-in aussi", -8, -4, -2.0f },
+    };
+    for (const Cas& c : cas)
+    {
+        const Zones voix = { -40, -22, -7, -3, -9, -9 };
+        Piste vox = avecNuvorel(piste("Vox", Famille::Voix, -17, -6, voix));
+        vox.fader = c.fader;
+        vox.volume = c.volume;
+        const Proposition p = proposer({ piste("Kick", Famille::Kick, -20), vox }, mesure(-15), 1, 4, NAN_, NAN_);
+        const Reglage* r = ligneDe(p, 1);
+        ASSERT_NE(r, nullptr) << c.nom;
+        EXPECT_TRUE(r->compActive) << c.nom;
+        EXPECT_EQ(r->reductionVisee, 6.0f) << c.nom;
+        EXPECT_EQ(r->compSeuil, c.seuil) << c.nom;
+    }
+}
+
 TEST(Compresseur, SeuilBorneEtPistesSansCompresseur)
 {
     Piste forte = avecNuvorel(piste("Keys", Famille::Accords, -20, 0));

@@ -21,9 +21,11 @@ constexpr double DELAI_MS = 10 * 60 * 1000.0; // studio time allowed for each st
 bool ecoute(Phase p) { return p >= Phase::AttenteLecture && p <= Phase::AttenteEcoutesPlugins; }
 bool application(Phase p) { return p >= Phase::EcouteApres && p <= Phase::Verification; }
 
-bool auRepos(const ChefMix& chef, Phase phase)
+// The page shows the phase at rest: the user clicks what the page shows, and
+// the page catches up with the conductor only at its own next tick.
+bool auRepos(const PanneauMixAuto& panneau, Phase phase)
 {
-    return chef.etatAffiche.phase == phase && ! chef.etatAffiche.attenteReponse;
+    return panneau.etat.phase == phase && ! panneau.etat.attenteReponse;
 }
 
 // What the table shows of the rows, one line per row.
@@ -166,16 +168,16 @@ TEST(PageEnStudio, UnMixEntierEcouterProposerAppliquerGarder)
     EXPECT_EQ(p.etat.texteEtat, chef.etatAffiche.texteEtat);
     EXPECT_TRUE(p.etat.texteEtat.isNotEmpty());
     EXPECT_FALSE(p.boutonEcouter.isVisible());
-    ASSERT_TRUE(suivi.jusqua([&] { return auRepos(chef, Phase::PropositionPrete); })) << chef.etatAffiche.texteEtat;
+    ASSERT_TRUE(suivi.jusqua([&] { return auRepos(p, Phase::PropositionPrete); })) << chef.etatAffiche.texteEtat;
     ASSERT_FALSE(chef.etatAffiche.echoue) << chef.etatAffiche.texteEtat;
     ASSERT_FALSE(p.etat.lignes.empty());
 
     suivi.cliquer(p.boutonApres, "Écouter l'après");
-    ASSERT_TRUE(suivi.jusqua([&] { return auRepos(chef, Phase::Fini); })) << chef.etatAffiche.texteEtat;
+    ASSERT_TRUE(suivi.jusqua([&] { return auRepos(p, Phase::Fini); })) << chef.etatAffiche.texteEtat;
     EXPECT_TRUE(p.etat.propositionEnPlace);
 
     suivi.cliquer(p.boutonGarder, "Garder");
-    ASSERT_TRUE(suivi.jusqua([&] { return auRepos(chef, Phase::Repos); })) << chef.etatAffiche.texteEtat;
+    ASSERT_TRUE(suivi.jusqua([&] { return auRepos(p, Phase::Repos); })) << chef.etatAffiche.texteEtat;
     // A few more ticks at rest after keeping.
     for (int i = 0; i < 6; ++i)
         suivi.pas();
