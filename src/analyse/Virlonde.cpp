@@ -30,6 +30,16 @@ double Virlonde::secondesAnalysees() const
     return pret && frequenceInterne > 0 ? (double) nbEchantillons / frequenceInterne : 0.0;
 }
 
+double Virlonde::finDernierCourtTerme() const
+{
+    if (! pret || courtsTermes.empty() || frequenceInterne <= 0)
+        return MOINS_INFINI;
+    // Windows close at a fixed rhythm from the reset: the first after one
+    // window's length, then one every hop.
+    const auto fin = longueurFenetre + (std::int64_t) (courtsTermes.size() - 1) * pasFenetre;
+    return (double) fin / frequenceInterne;
+}
+
 bool Virlonde::preparer(double frequence, int nbCanaux)
 {
     // Written so that NaN is refused with every other rate outside the bounds.

@@ -21,7 +21,8 @@
 //  - about every 80 ms: morceau() for the whole-piece record and direct()
 //    for the live one (the last seconds); both are cheap at any length of
 //    piece, and secondesAnalysees() / frequenceEntreeHz() give the
-//    published duration and rate.
+//    published duration and rate; finDernierCourtTerme() says where the
+//    window behind the live short-term loudness ended.
 
 #include "analyse/Mesures.h"
 #include "analyse/Portes.h"
@@ -78,6 +79,10 @@ public:
     int tailleTransformee() const { return tailleFFT; }
     std::int64_t echantillonsAnalyses() const { return nbEchantillons; }
     double secondesAnalysees() const;
+    // Where the latest 3 s window ended, in seconds since the reset (the
+    // live short-term loudness is that window's); minus infinity while none
+    // has closed.
+    double finDernierCourtTerme() const;
     const std::vector<double>& listeBlocs() const { return blocs; }
     const std::vector<double>& listeCourtsTermes() const { return courtsTermes; }
     const Reechantillonneur& reechantillonneurGauche() const { return reechG; }

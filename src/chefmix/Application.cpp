@@ -77,6 +77,7 @@ bool ChefMix::reglerApplication(int numero, const juce::String& parametre, float
         return false;
     reseau.reglerBrut(numero, parametre, valeur);
     envoisApplication.push_back({ numero, parametre, valeur });
+    noterChangement();
     return true;
 }
 
@@ -86,6 +87,15 @@ bool ChefMix::sauveAvant(int numero, const juce::String& parametre)
         return true;
     noterNonSauvee(numero, parametre);
     return false;
+}
+
+bool ChefMix::sauvesAvant(int numero, std::initializer_list<const char*> parametres)
+{
+    bool tous = true;
+    for (const char* id : parametres)
+        if (id != nullptr && ! sauveAvant(numero, id))
+            tous = false;
+    return tous;
 }
 
 void ChefMix::noterNonSauvee(int numero, const juce::String& parametre)
@@ -223,6 +233,7 @@ void ChefMix::surFaders(const chefmix::ReponseCompagnon& reponse)
 {
     prendreFadersFaits(reponse, [](const Ligne&) { return true; });
     fadersBouges = true;
+    noterChangement();
     demarrerCompression();
 }
 

@@ -35,6 +35,7 @@
 #include <limits>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -261,10 +262,19 @@ public:
     // True when the value went out; a round that must know whether the
     // sibling moved reads it.
     bool reglerApplication(int numero, const juce::String& parametre, float valeur);
+    // Notes that the run changed what is heard, now: a value sent, or faders
+    // the companion says it moved. A round reads the analyser's live record
+    // only once all the audio behind it was played after the latest such
+    // change (releverDirect).
+    void noterChangement();
     // True when the value before of (numero, parametre) is in the
     // before-snapshot; otherwise it is noted among the settings not sent. A
     // round that must not move without it asks before sending anything.
     bool sauveAvant(int numero, const juce::String& parametre);
+    // The same for values that only move together (an EQ band's frequency,
+    // Q and gain): true when every one was saved, each that was not being
+    // noted. Null ids (a band without Q) are skipped.
+    bool sauvesAvant(int numero, std::initializer_list<const char*> parametres);
     // Where the correction rounds start once the faders are placed.
     void demarrerCompression();
     // The chain of the correction rounds: each start that finds nothing to
@@ -628,6 +638,9 @@ public:
     double lufsTourPrecedent = 0.0;
     // Final-volume round: how many times the clipper's input was moved.
     int mouvementsEntree = 0;
+    // Where the audio stream stood at the latest change noted
+    // (HoteMix::positionFlux, s); minus infinity before any.
+    double fluxChangement = tirvane::MOINS_INFINI;
     bool fadersBouges = false;
     int numeroMessage = 0;
     juce::String typeAttendu;
@@ -662,6 +675,12 @@ private:
     void pasColle(double maintenant);
     void pasVolume(double maintenant);
     void pasVerification(double maintenant);
+    // A round's reading of the live record, once its 3.4 s are over: none
+    // while the latest window still holds audio from before the latest
+    // change (for at most a little over two refreshes; then the reading
+    // comes back empty, a round that heard nothing). Moves `debutEtape` to
+    // `maintenant` when it gives a reading.
+    std::optional<tirvane::Mesures> releverDirect(double maintenant);
 
     void timerCallback() override;
     void signaler();

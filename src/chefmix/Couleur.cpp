@@ -153,8 +153,10 @@ void ChefMix::pasCouleur(double maintenant)
 {
     if (maintenant - debutEtape < dureeTourDirect * 1000.0)
         return;
-    debutEtape = maintenant;
-    const tirvane::Mesures m = hote.copierMesures().direct;
+    const auto lue = releverDirect(maintenant);
+    if (! lue)
+        return;
+    const tirvane::Mesures& m = *lue;
     if (! m.valide || ! m.bandesValides)
     {
         if (tour++ >= TOURS_ILLISIBLES_MAX)

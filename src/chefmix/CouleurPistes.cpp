@@ -106,17 +106,6 @@ float gainRapporte(const chefmix::Registre& registre, int numero, const BandeEq&
     return std::abs(f - b.f0) <= b.tolerance ? chefmix::valeurLue(registre, numero, b.gain, 0.0f) : 0.0f;
 }
 
-// Every value of one band was saved before the application; those that
-// were not are noted among the settings not sent.
-bool bandeSauvee(ChefMix& chef, int numero, const BandeEq& b)
-{
-    bool sauvee = true;
-    for (const char* id : { b.frequence, b.q, b.gain })
-        if (id != nullptr && ! chef.sauveAvant(numero, id))
-            sauvee = false;
-    return sauvee;
-}
-
 struct Part
 {
     int piste;
@@ -225,7 +214,7 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
             const Part& p = candidats[n];
             // The band moves as a whole or not at all: a gain whose place
             // or value before was never saved is not sent, nor counted.
-            if (! bandeSauvee(*this, p.id, b))
+            if (! sauvesAvant(p.id, { b.frequence, b.q, b.gain }))
                 continue;
             auto ligne = std::find_if(lignes.begin(), lignes.end(), [&p](const Ligne& l) { return l.idNuvorel == p.id; });
             if (ligne == lignes.end())

@@ -16,12 +16,16 @@ namespace
 struct GainMaster
 {
     const char* id;
+    const char* frequence;
+    const char* q; // nullptr: a shelf
     int zone;
 };
 // In the order of ChefMix::gainsEqMaster. The Médium zone has no band: every
 // correction is measured relative to it.
 constexpr GainMaster GAINS_MASTER[] = {
-    { "graveGain", 0 }, { "cloche3Gain", 1 }, { "cloche1Gain", 2 }, { "cloche2Gain", 4 }, { "aiguGain", 5 },
+    { "graveGain", "graveFreq", nullptr, 0 },         { "cloche3Gain", "cloche3Freq", "cloche3Q", 1 },
+    { "cloche1Gain", "cloche1Freq", "cloche1Q", 2 }, { "cloche2Gain", "cloche2Freq", "cloche2Q", 4 },
+    { "aiguGain", "aiguFreq", nullptr, 5 },
 };
 constexpr int ZONE_MEDIUM = 3;
 constexpr std::size_t BANDE_BAS_MEDIUM = 2;
@@ -51,8 +55,9 @@ bool ChefMix::corrigerCouleur(const tirvane::Mesures& m, bool)
     bool envoye = false;
     for (std::size_t i = 0; i < std::size(GAINS_MASTER); ++i)
     {
-        const auto& z = zones[(std::size_t) GAINS_MASTER[i].zone];
-        const double v = m.bandes[GAINS_MASTER[i].zone];
+        const auto& bande = GAINS_MASTER[i];
+        const auto& z = zones[(std::size_t) bande.zone];
+        const double v = m.bandes[bande.zone];
         const bool zoneVerte = ecart(v, z) <= ECART_VERT;
         double visee = i < BANDE_BAS_MEDIUM ? z.min + VISEE_GRAVE * (z.max - z.min) : milieu(z);
         double correction = visee - v - o;
@@ -86,7 +91,10 @@ bool ChefMix::corrigerCouleur(const tirvane::Mesures& m, bool)
         const float nouveau = std::clamp((float) (std::round((ancien + correction) * 2.0) / 2.0), -GAIN_MAX, GAIN_MAX);
         if (std::abs(nouveau - ancien) < CHANGEMENT_MIN)
             continue;
-        if (! reglerApplication(idNuvorelMaster, GAINS_MASTER[i].id, nouveau))
+        // A gain moves only where the colour round could put its band: one
+        // whose frequency or Q was never saved sits wherever the user left it.
+        if (! sauvesAvant(idNuvorelMaster, { bande.frequence, bande.q, bande.id })
+            || ! reglerApplication(idNuvorelMaster, bande.id, nouveau))
             continue;
         gainsEqMaster[i] = nouveau;
         envoye = true;

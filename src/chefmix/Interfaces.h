@@ -22,6 +22,9 @@ struct MesuresPubliees
     tirvane::Mesures direct;
     bool enLecture = false;
     double dureeAnalysee = 0.0;
+    // Where the window behind the live loudness ended, on the scale of
+    // HoteMix::positionFlux (s); minus infinity while there is none.
+    double finFenetreDirect = tirvane::MOINS_INFINI;
 };
 
 // The reference track as the conductor copies it, under the reference lock.
@@ -44,6 +47,11 @@ public:
     virtual int styleMix() const = 0;
     virtual float cibleLufs() const = 0;
     virtual bool modeVoix() const = 0;
+
+    // How far the stream of audio the analyser hears has run (s): it moves
+    // only while audio flows, and a restart of the measurement does not move
+    // it back. Where a change is heard from, and where a reading's audio lies.
+    virtual double positionFlux() const = 0;
 
     // Restarts the measurement at the current sample.
     virtual void remettreAZero() = 0;

@@ -1,4 +1,5 @@
 #include "chefmix/ChefMix.h"
+#include "chefmix/Identifiants.h"
 #include "chefmix/JaugesMix.h"
 #include "chefmix/LectureFreres.h"
 #include "chefmix/Proposition.h"
@@ -45,6 +46,50 @@ constexpr double FACTEUR_VISE = 9.6;
 constexpr double PART_ENTREE = 0.8;
 constexpr double ECART_MIN = 0.3;
 constexpr float PAS_ENTREE = 0.1f;
+
+// What this round may set on each master sibling, beyond the master EQ's
+// bands (chefmix::ids::NUVOREL_MASTER).
+constexpr const char* REGLES_SPANVEL[] = { "elargir1", "elargir2", "elargir3", "elargir4",
+                                           "mono1",    "mono2",    "mono3",    "mono4" };
+constexpr const char* REGLES_CRESTOK[] = { "plafond", "entree" };
+
+// "A", "A et B", "A, B et C".
+juce::String enumerer(const juce::StringArray& noms)
+{
+    if (noms.size() < 2)
+        return noms.joinIntoString({});
+    juce::StringArray debut(noms);
+    debut.removeRange(noms.size() - 1, 1);
+    return debut.joinIntoString(", ") + " et " + noms[noms.size() - 1];
+}
+
+// What is left for the user once the round can set nothing more: the master
+// siblings to place, those present whose values were never published (so
+// never saved, so never moved), and the tracks.
+juce::String resteAFaire(ChefMix& chef)
+{
+    juce::StringArray absents, nonPublies;
+    const auto classer = [&](const char* produit, int numero, const auto& ids) {
+        if (numero <= 0)
+            absents.add(produit);
+        else if (! std::all_of(std::begin(ids), std::end(ids),
+                               [&](const char* id) { return chef.instantaneAvant.tient(numero, id); }))
+            nonPublies.add(produit);
+    };
+    classer(cat::NUVOREL, chef.idNuvorelMaster, chefmix::ids::NUVOREL_MASTER);
+    classer(cat::SPANVEL, chef.idSpanvel, REGLES_SPANVEL);
+    classer(cat::CRESTOK, chef.idCrestok, REGLES_CRESTOK);
+
+    juce::StringArray parties;
+    if (! nonPublies.isEmpty())
+        parties.add(enumerer(nonPublies)
+                    + (nonPublies.size() == 1 ? " du master ne publie pas ses valeurs"
+                                              : " du master ne publient pas leurs valeurs")
+                    + utf8(", je n'ai pas pu les régler"));
+    parties.add((absents.isEmpty() ? juce::String() : "pose un " + enumerer(absents) + " sur le master, ou ")
+                + "corrige les pistes");
+    return "(" + parties.joinIntoString(" ; ") + ")";
+}
 
 bool recoitLeVolumeFinal(const tirvane::reseau::Instance& instance)
 {
@@ -163,9 +208,10 @@ void ChefMix::pasVerification(double maintenant)
 {
     if (maintenant - debutEtape < dureeTourDirect * 1000.0)
         return;
-    debutEtape = maintenant;
-
-    const tirvane::Mesures m = hote.copierMesures().direct;
+    const auto lue = releverDirect(maintenant);
+    if (! lue)
+        return;
+    const tirvane::Mesures& m = *lue;
     if (! m.valide || ! m.bandesValides)
     {
         if (tour++ >= TOURS_ILLISIBLES)
@@ -205,6 +251,5 @@ void ChefMix::pasVerification(double maintenant)
         return;
     }
     finirVerification(utf8("Pas encore au vert : ") + liste(j)
-                      + utf8(" — et je n'ai plus rien à régler sur le master pour ça (pose un Nuvorel, Spanvel et "
-                             "Crestok sur le master, ou corrige les pistes)."));
+                      + utf8(" — et je n'ai plus rien à régler sur le master pour ça ") + resteAFaire(*this) + ".");
 }

@@ -65,14 +65,15 @@ void ChefMix::pasVolume(double maintenant)
 {
     if (maintenant - debutEtape < dureeTourDirect * 1000.0)
         return;
-    debutEtape = maintenant;
     if (idCrestok < 1)
     {
         demarrerVerification();
         return;
     }
-    const auto direct = hote.copierMesures().direct;
-    const double L = direct.lufs, P = direct.crete;
+    const auto direct = releverDirect(maintenant);
+    if (! direct)
+        return;
+    const double L = direct->lufs, P = direct->crete;
     // An early stop leaves the clipper's input where the user had nothing to undo.
     const auto abandonner = [this](const juce::String& ligne)
     {

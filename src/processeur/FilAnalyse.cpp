@@ -26,6 +26,9 @@ struct VirlondeProcessor::FilAnalyse::Etat
     bool frequenceRefusee = false;
     int dernierCompteur = -1;
     juce::int64 indexLecture = 0;
+    // The read index where the engine's measurement began (its last prepare
+    // or restart): the engine counts its time from there.
+    juce::int64 origineMesure = 0;
     double dernierePublicationMs = 0.0;
 };
 
@@ -80,6 +83,7 @@ bool VirlondeProcessor::FilAnalyse::passeInterne()
         // Every prepare is followed, a refused rate too: measuring on at the
         // previous rate would give figures for a signal the host no longer plays.
         e.moteurPret = e.moteur.preparer(p.frequenceEchantillonnage.load(), p.nombreCanaux.load());
+        e.origineMesure = e.indexLecture;
         e.frequenceRefusee = ! e.moteurPret && compteur > 0;
         effacerPerteJusqua(marque);
         publier(e.moteur, e.moteurPret);
@@ -91,6 +95,7 @@ bool VirlondeProcessor::FilAnalyse::passeInterne()
     {
         if (e.moteurPret)
             e.moteur.remettreAZero();
+        e.origineMesure = e.indexLecture;
         auto attendu = d;
         p.demandeRemiseAZero.compare_exchange_strong(attendu, -1);
         effacerPerteJusqua(d);
@@ -176,6 +181,9 @@ void VirlondeProcessor::FilAnalyse::publier(const tirvane::Virlonde& moteur, boo
         nouvelle.directPublie = moteur.direct();
         nouvelle.dureeAnalysee = moteur.secondesAnalysees();
         nouvelle.frequencePubliee = moteur.frequenceEntreeHz();
+        if (nouvelle.frequencePubliee > 0.0)
+            nouvelle.finFenetreDirect
+                = (double) etat->origineMesure / nouvelle.frequencePubliee + moteur.finDernierCourtTerme();
     }
     nouvelle.frequenceRefusee = etat->frequenceRefusee;
     nouvelle.enLecture = processeur.enLecture.load();

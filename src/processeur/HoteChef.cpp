@@ -6,7 +6,8 @@
 MesuresPubliees HoteProcesseur::copierMesures() const
 {
     const auto publication = processeur.copierPublication();
-    return { publication.morceauPublie, publication.directPublie, publication.enLecture, publication.dureeAnalysee };
+    return { publication.morceauPublie, publication.directPublie, publication.enLecture, publication.dureeAnalysee,
+             publication.finFenetreDirect };
 }
 
 ReferencePubliee HoteProcesseur::copierReference() const
@@ -22,6 +23,7 @@ ReferencePubliee HoteProcesseur::copierReference() const
 int HoteProcesseur::styleMix() const { return processeur.styleMix.load(); }
 float HoteProcesseur::cibleLufs() const { return processeur.cibleLufs.load(); }
 bool HoteProcesseur::modeVoix() const { return processeur.modeVoix.load(); }
+double HoteProcesseur::positionFlux() const { return processeur.secondesEcrites(); }
 void HoteProcesseur::remettreAZero() { processeur.demanderRemiseAZero(); }
 void HoteProcesseur::annulerGainSortie() { processeur.gainSortieDb.store(0.0f); }
 const tirvane::Horloge& HoteProcesseur::horloge() const { return processeur.horloge; }

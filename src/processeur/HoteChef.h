@@ -21,6 +21,7 @@ public:
     int styleMix() const override;
     float cibleLufs() const override;
     bool modeVoix() const override;
+    double positionFlux() const override;
     void remettreAZero() override;
     void annulerGainSortie() override;
     const tirvane::Horloge& horloge() const override;

@@ -73,6 +73,13 @@ public:
 
     // Requests a restart of the measurement at the current sample.
     void demanderRemiseAZero() { demandeRemiseAZero.store(echantillonsEcrits.load()); }
+    // Samples written to the ring so far, in seconds at the host's rate: how
+    // far the stream the analyser hears has run (0 before any prepare).
+    double secondesEcrites() const
+    {
+        const double f = frequenceEchantillonnage.load();
+        return f > 0.0 ? (double) echantillonsEcrits.load() / f : 0.0;
+    }
 
     // The loopback server for the sibling plug-ins and the companion: created
     // first, destroyed last. Its port is 0 when none of its ports could be bound.
@@ -113,6 +120,12 @@ public:
         double frequencePubliee = 0.0;
         // The host's rate is one the engine cannot measure at: nothing is.
         bool frequenceRefusee = false;
+        // Where the window behind the live short-term loudness ended, in
+        // seconds of the stream written to the ring (see secondesEcrites):
+        // a restart of the measurement does not move that scale back, so a
+        // reading can be set against the moment of a change. Minus infinity
+        // while the live record has no such window.
+        double finFenetreDirect = tirvane::MOINS_INFINI;
     };
     juce::SpinLock verrouPublication;
     Publication publication;

@@ -1,8 +1,9 @@
 // The master's last rounds in the whole studio: the multiband listens and
 // is set, the glue compressor is brought to its reduction, the clipper
 // brings the live loudness to the target with the true peak under its
-// ceiling; and the master chains users get wrong end early with the
-// clipper's input back to 0. Annuler puts back every map and fader.
+// ceiling, also from an input that a kept mix left high; and the master
+// chains users get wrong end early with the clipper's input back to 0.
+// Annuler puts back every map and fader.
 
 #include "SessionEcoute.h"
 
@@ -30,6 +31,11 @@ struct Variante
     bool ecreteurContourne = false;
     bool analyseurAvantEcreteur = false;
     Fin fin = Fin::Volume;
+    // The clipper's input as a mix kept before left it (dB), and how long
+    // the proposal waits before it is applied (ms): where the loudness
+    // window's refreshes fall against the rounds' changes.
+    float entreeGardee = 0.0f;
+    double attenteMs = 0.0;
 };
 
 std::ostream& operator<<(std::ostream& os, const Variante& v) { return os << v.nom; }
@@ -57,6 +63,8 @@ struct Master : SessionEcoute
         }
         crestok = &s.ajouterFrere(cat::CRESTOK, 0);
         crestok->contourne = v.ecreteurContourne;
+        if (v.entreeGardee != 0.0f)
+            crestok->regler("entree", v.entreeGardee);
         if (v.analyseurAvantEcreteur)
             s.placerApresAnalyseur(*crestok);
         s.processeur->cibleLufs = -14.0f;
@@ -76,6 +84,11 @@ const Variante VARIANTES[] = {
     { "sansColle", 100.0, false, false },
     { "ecreteurContourne", 100.0, false, true, true, false, Fin::AnalyseurAvant },
     { "analyseurAvantLEcreteur", 100.0, false, true, false, true, Fin::AnalyseurAvant },
+    // The input of a mix kept before starts high and comes down to 0: the
+    // first reading must hold none of the sound from before, wherever the
+    // loudness window's refreshes fall.
+    { "entreeGardee", 100.0, false, true, false, false, Fin::Volume, 19.0f, 500.0 },
+    { "entreeGardeeAutreCalage", 100.0, false, true, false, false, Fin::Volume, 19.0f, 200.0 },
 };
 } // namespace
 
@@ -89,6 +102,7 @@ TEST_P(MasterAuStudio, LeVolumeFinalPuisAnnulerRemetTout)
     chef.lancer();
     ASSERT_TRUE(m.jusquAuRepos());
     ASSERT_EQ(m.etat().phase, Phase::PropositionPrete) << m.etat().texteEtat;
+    m.s.avancer(v.attenteMs);
     chef.ecouterApres();
     ASSERT_TRUE(m.jusquAuRepos());
     ASSERT_EQ(m.etat().phase, Phase::Fini) << m.etat().texteEtat;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 namespace cat = tirvane::reseau::catalogue;
 using Phase = ChefMix::Phase;
@@ -100,9 +101,67 @@ TEST_F(Verification, LePlafondDescendParPasJusquAMoins2)
     ASSERT_TRUE(fini());
     EXPECT_EQ(envoisA(crestok), "plafond=-1.4 plafond=-1.6 plafond=-1.8 plafond=-2");
     EXPECT_EQ(derniereLigne(), utf8("Pas encore au vert : Crête vraie −0,9 dB — et je n'ai plus rien à régler sur le "
-                                    "master pour ça (pose un Nuvorel, Spanvel et Crestok sur le master, ou corrige les "
-                                    "pistes)."));
+                                    "master pour ça (corrige les pistes)."));
 }
+
+namespace
+{
+// The last line when nothing more can be set: it names the master siblings
+// to place and those present whose values were never published.
+struct CasResteAFaire
+{
+    const char* nom;
+    bool eq, spanvel, crestok;                     // present on the master
+    std::initializer_list<const char*> eqMuet, spanvelMuet, crestokMuet; // never published
+    const char* parenthese;
+};
+
+void PrintTo(const CasResteAFaire& cas, std::ostream* os) { *os << cas.nom; }
+
+const CasResteAFaire CAS_RESTE_A_FAIRE[] = {
+    { "TousLaEtPublies", true, true, true, {}, {}, {}, "(corrige les pistes)" },
+    { "AucunSurLeMaster", false, false, false, {}, {}, {},
+      "(pose un Nuvorel, Spanvel et Crestok sur le master, ou corrige les pistes)" },
+    { "SansSpanvel", true, false, true, {}, {}, {}, "(pose un Spanvel sur le master, ou corrige les pistes)" },
+    { "EntreeDeCrestokNonPubliee", true, true, true, {}, {}, { "entree" },
+      "(Crestok du master ne publie pas ses valeurs, je n'ai pas pu les régler ; corrige les pistes)" },
+    { "SpanvelMuetLesAutresAbsents", false, true, false, {}, { "mono3" }, {},
+      "(Spanvel du master ne publie pas ses valeurs, je n'ai pas pu les régler ; pose un Nuvorel et Crestok sur le "
+      "master, ou corrige les pistes)" },
+    { "DeuxMuetsUnAbsent", true, false, true, { "aiguFreq" }, {}, { "plafond" },
+      "(Nuvorel et Crestok du master ne publient pas leurs valeurs, je n'ai pas pu les régler ; pose un Spanvel sur le "
+      "master, ou corrige les pistes)" },
+    // The width sibling's crossovers are the colour round's, not this one's.
+    { "CoupesDeSpanvelNonPubliees", true, true, true, {}, { "coupe1" }, {}, "(corrige les pistes)" },
+};
+
+struct ResteAFaire : Verification, testing::WithParamInterface<CasResteAFaire>
+{
+};
+} // namespace
+
+TEST_P(ResteAFaire, LaDerniereLigneDitCeQuiManque)
+{
+    const auto& cas = GetParam();
+    // A peak too high with the ceiling already at its lowest: nothing to set.
+    banc.hote.publication.direct.crete = -0.9;
+    chef.plafondCrestok = -2.0f;
+    chef.idNuvorelMaster = cas.eq ? eqMaster : 0;
+    chef.idSpanvel = cas.spanvel ? spanvel : 0;
+    chef.idCrestok = cas.crestok ? crestok : 0;
+    freres::oublierSauves(chef, eqMaster, cas.eqMuet);
+    freres::oublierSauves(chef, spanvel, cas.spanvelMuet);
+    freres::oublierSauves(chef, crestok, cas.crestokMuet);
+    chef.demarrerVerification();
+    tour();
+    ASSERT_TRUE(fini());
+    EXPECT_EQ(chef.etatAffiche.journal.joinIntoString("|"),
+              utf8("Pas encore au vert : Crête vraie −0,9 dB — et je n'ai plus rien à régler sur le master pour ça ")
+                  + utf8(cas.parenthese) + ".");
+    EXPECT_EQ(envoisA(crestok) + envoisA(eqMaster) + envoisA(spanvel), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ResteAFaire, testing::ValuesIn(CAS_RESTE_A_FAIRE), NomDuCas());
 
 namespace
 {
@@ -352,7 +411,8 @@ const CasEqMaster CAS_EQ_MASTER[] = {
       "graveGain=1.5 cloche3Gain=1.5 cloche1Gain=1.5 cloche2Gain=-1 aiguGain=1.5", { 1.5f, 1.5f, 1.5f, -1.0f, 1.5f } },
 };
 
-struct EqMaster : Verification, testing::WithParamInterface<CasEqMaster>
+// Zones drawn from a reference, and a live mix measured against them.
+struct ZonesDeReference : Verification
 {
     Mesures mesure(const std::array<double, 6>& ecarts, double basMedium)
     {
@@ -368,6 +428,10 @@ struct EqMaster : Verification, testing::WithParamInterface<CasEqMaster>
         m.basMedium = basMedium;
         return m;
     }
+};
+
+struct EqMaster : ZonesDeReference, testing::WithParamInterface<CasEqMaster>
+{
 };
 } // namespace
 
@@ -401,6 +465,49 @@ TEST_F(EqMaster, RienSansEqNiZonesNiValeurSauvee)
     EXPECT_EQ(envoisA(eqMaster), "");
     EXPECT_EQ(chef.gainsEqMaster, (std::array<float, 5> {}));
 }
+
+namespace
+{
+// A band whose frequency or Q was never published sits where the user left
+// it: its gain is not moved there, the other bands still are.
+struct CasBandeMuette
+{
+    const char* nom;
+    std::initializer_list<const char*> muets;
+    const char* envoye;
+    std::array<float, 5> apres;
+};
+
+void PrintTo(const CasBandeMuette& cas, std::ostream* os) { *os << cas.nom; }
+
+const CasBandeMuette CAS_BANDE_MUETTE[] = {
+    { "ToutPublie", {}, "graveGain=1.5 cloche3Gain=1.5 cloche1Gain=1.5 cloche2Gain=-1 aiguGain=1.5",
+      { 1.5f, 1.5f, 1.5f, -1.0f, 1.5f } },
+    { "FrequenceDuGraveNonPubliee", { "graveFreq" }, "cloche3Gain=1.5 cloche1Gain=1.5 cloche2Gain=-1 aiguGain=1.5",
+      { 0, 1.5f, 1.5f, -1.0f, 1.5f } },
+    { "QDeLaPresenceNonPublie", { "cloche2Q" }, "graveGain=1.5 cloche3Gain=1.5 cloche1Gain=1.5 aiguGain=1.5",
+      { 1.5f, 1.5f, 1.5f, 0, 1.5f } },
+    { "FrequenceDesAigusEtDes100Hz", { "aiguFreq", "cloche3Freq" }, "graveGain=1.5 cloche1Gain=1.5 cloche2Gain=-1",
+      { 1.5f, 0, 1.5f, -1.0f, 0 } },
+};
+
+struct BandeMuette : ZonesDeReference, testing::WithParamInterface<CasBandeMuette>
+{
+};
+} // namespace
+
+TEST_P(BandeMuette, SonGainNEstPasEnvoye)
+{
+    const auto& cas = GetParam();
+    freres::oublierSauves(chef, eqMaster, cas.muets);
+    // Every zone asks for a move (the Présence above its range, the Médium loud).
+    chef.corrigerCouleur(mesure({ 0, 0, 0, 3, 2, 0 }, SANS_SPECTRE), true);
+    EXPECT_EQ(envoisA(eqMaster), cas.envoye);
+    EXPECT_EQ(chef.gainsEqMaster, cas.apres);
+    EXPECT_EQ(chef.valeursNonSauvees(), (int) cas.muets.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, BandeMuette, testing::ValuesIn(CAS_BANDE_MUETTE), NomDuCas());
 
 TEST_F(EqMaster, LeTourCorrigeLeMasterQuandLesPistesNeLePeuventPas)
 {

@@ -222,3 +222,34 @@ TEST_F(Volume, CinqToursIllisiblesPuisLArret)
     EXPECT_EQ(freres::envois(banc, crestok), "entree=0");
     EXPECT_EQ(chef.etatAffiche.journal.size(), 0);
 }
+
+TEST_F(Volume, UneLectureQuiEntendEncoreLAncienneEntreeAttendLaSuivante)
+{
+    // The first move takes the input to +8 dB. The reading 3.4 s later comes
+    // from a window that ended 2.5 s after the move: half a second of it is
+    // the sound from before, and it shows a 1 dB rise where 2 dB would prove
+    // that the analyser hears the clipper. The round waits for the next
+    // window, which shows the real rise, and goes on raising the input.
+    lufsAvant = -24.0;
+    chef.demarrerVolume();
+    banc.reseau.oublierEnvois();
+    ecouter();
+    banc.tick(3400.0);
+    ASSERT_EQ(freres::envois(banc, crestok), "entree=8");
+    const double deplacement = banc.maintenant() / 1000.0;
+
+    banc.hote.publication.direct.lufs = -23.0;
+    banc.hote.finFenetre = deplacement + 2.5;
+    banc.tick(3400.0);
+    banc.tick(500.0);
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Volume);
+    EXPECT_EQ(freres::envois(banc, crestok), "entree=8");
+    EXPECT_EQ(chef.etatAffiche.journal.size(), 0);
+
+    banc.hote.publication.direct.lufs = -16.0;
+    banc.hote.finFenetre = deplacement + 3.52;
+    banc.tick(50.0);
+    EXPECT_EQ(chef.etatAffiche.phase, Phase::Volume);
+    EXPECT_EQ(freres::envois(banc, crestok), "entree=8 entree=10");
+    EXPECT_EQ(chef.etatAffiche.journal.size(), 0);
+}

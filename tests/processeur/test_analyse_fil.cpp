@@ -5,6 +5,7 @@
 #include "commun/Essai.h"
 #include "commun/TeteDeLecture.h"
 #include "processeur/FilAnalyse.h"
+#include "processeur/HoteChef.h"
 #include "processeur/VirlondeProcessor.h"
 
 #include <cmath>
@@ -332,6 +333,36 @@ TEST(FilAnalyse, LeDirectPendantLesTroisPremieresSecondes)
     EXPECT_TRUE(std::isnan(direct.lra));
     EXPECT_EQ(direct.lufs, direct.courtTerme);
     EXPECT_NEAR(direct.lufs, -20.0, 0.1);
+}
+
+TEST(FilAnalyse, LaFenetreDuDirectFinitSurLeFluxEcrit)
+{
+    // Windows close 3 s after the measurement starts, then every 1.02 s;
+    // their end is published on the stream written to the ring, which a
+    // restart does not set back: the conductor reads it there, as it reads
+    // where the stream stands now.
+    for (const double fs : { 48000.0, 44100.0 })
+    {
+        Banc b;
+        b.p.prepareToPlay(fs, 512);
+        HoteProcesseur hote(b.p);
+        const auto jouer = [&](double secondes) {
+            b.jouer((int) std::lround(secondes * fs));
+            b.analyser();
+        };
+        jouer(2.5);
+        EXPECT_EQ(hote.copierMesures().finFenetreDirect, tirvane::MOINS_INFINI) << fs;
+        jouer(7.5);
+        EXPECT_NEAR(hote.copierMesures().finFenetreDirect, 3.0 + 6 * 1.02, 1e-9) << fs;
+        EXPECT_NEAR(hote.positionFlux(), 10.0, 1e-9) << fs;
+
+        b.p.demanderRemiseAZero();
+        jouer(2.9);
+        EXPECT_EQ(hote.copierMesures().finFenetreDirect, tirvane::MOINS_INFINI) << fs;
+        jouer(1.6);
+        EXPECT_NEAR(hote.copierMesures().finFenetreDirect, 10.0 + 3.0 + 1.02, 1e-9) << fs;
+        EXPECT_NEAR(hote.positionFlux(), 14.5, 1e-9) << fs;
+    }
 }
 
 TEST(FilAnalyse, PublicationPeriodiqueSurLHorloge)

@@ -7,6 +7,8 @@
 
 #include "chefmix/Interfaces.h"
 
+#include <optional>
+
 namespace studio
 {
 
@@ -21,11 +23,25 @@ public:
     float cible = -11.5f;
     bool voix = true;
 
+    // How far the audio stream has run (s); unset, it follows the clock, as
+    // audio that plays does.
+    std::optional<double> flux;
+    // Where the window behind the live reading ended, on the stream's scale
+    // (it replaces the publication's own); unset, the reading measured the
+    // audio up to now: a hand-set reading is as fresh as the test makes it.
+    std::optional<double> finFenetre;
+
     // Restart requests and trim resets received so far.
     int remises = 0;
     int gainsAnnules = 0;
 
-    MesuresPubliees copierMesures() const override { return publication; }
+    MesuresPubliees copierMesures() const override
+    {
+        auto copie = publication;
+        copie.finFenetreDirect = finFenetre.value_or(positionFlux());
+        return copie;
+    }
+    double positionFlux() const override { return flux.value_or(h.maintenantMs() / 1000.0); }
     ReferencePubliee copierReference() const override { return reference; }
     int styleMix() const override { return style; }
     float cibleLufs() const override { return cible; }
