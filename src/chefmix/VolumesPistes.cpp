@@ -142,6 +142,7 @@ bool ChefMix::deplacerFaders(const std::vector<std::pair<int, double>>& ecarts, 
 void ChefMix::surFadersDesTours(const chefmix::ReponseCompagnon& reponse, const std::vector<juce::int64>& pistes)
 {
     prendreFadersFaits(reponse, [&pistes](const Ligne& l) { return std::find(pistes.begin(), pistes.end(), l.piste) != pistes.end(); });
+    noterChangement();
     // What was heard while the faders moved is of neither side.
     dernierReleve = debutEtape = hote.horloge().maintenantMs();
     for (auto& s : suiviEquilibres)
