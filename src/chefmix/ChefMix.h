@@ -655,6 +655,7 @@ private:
     ReseauMix& reseau;
     // The companion a request went to, and how many of its payloads had been
     // refused for their size then: one more, and the answer was too large.
+    // Once that number is no longer listed, nothing will answer the request.
     int compagnonDemande = 0;
     int refusesAuDepart = 0;
 

@@ -89,6 +89,10 @@ public:
                 return i;
         return std::nullopt;
     }
+    // How the connection of the peer with this number ended (`aucune` while
+    // it is connected, and for a number unknown): a request pending with a
+    // peer that went is over, and this says what to tell the user.
+    virtual tirvane::reseau::FinConnexion finConnexion(int numero) const = 0;
     // One message to one peer; nothing when there is none.
     virtual void envoyer(int numero, const juce::var& message) = 0;
     // {"type": "regler", "parametre": parametre, "brut": valeur}.

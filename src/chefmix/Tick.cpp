@@ -24,6 +24,14 @@ bool estLaReponse(const juce::var& message, const juce::String& type, int n)
     return message.isObject() && tirvane::reseau::typeDe(message) == type && message.hasProperty(cat::CLE_N)
         && chefmix::memeNumero(message.getProperty(cat::CLE_N, {}), n);
 }
+
+// The answer to a request for `type` arrived and could not be read.
+juce::String reponseTropGrande(const juce::String& type)
+{
+    return juce::String::fromUTF8("La réponse de Tirvane Mix est trop grande (") + type
+         + juce::String::fromUTF8(") : elle dépasse ce que Quendril peut lire. Retire des pistes de ta session "
+                                  "(ou regroupe-les dans des bus), puis réessaie.");
+}
 } // namespace
 
 int ChefMix::compagnon() const
@@ -90,13 +98,21 @@ void ChefMix::pas(double maintenant)
 void ChefMix::attendreReponse(double maintenant)
 {
     const auto c = reseau.premierDuRole(cat::ROLE_TABLE);
+    const bool demandeEstLa = c && c->numero == compagnonDemande;
     // The answer came and the server could not take it: waiting longer
     // would only end in "does not answer".
-    if (c && c->numero == compagnonDemande && c->refusesTropGrands > refusesAuDepart)
+    if (demandeEstLa && c->refusesTropGrands > refusesAuDepart)
     {
-        echec(juce::String::fromUTF8("La réponse de Tirvane Mix est trop grande (") + typeAttendu
-              + juce::String::fromUTF8(") : elle dépasse ce que Quendril peut lire. Retire des pistes de ta session "
-                                       "(ou regroupe-les dans des bus), puis réessaie."));
+        echec(reponseTropGrande(typeAttendu));
+        return;
+    }
+    // The companion asked has gone: nothing will answer any more. When the
+    // server closed it for a frame too large to read, that was the answer.
+    if (! demandeEstLa && ! reseau.instance(compagnonDemande))
+    {
+        echec(reseau.finConnexion(compagnonDemande) == tirvane::reseau::FinConnexion::tropGrande
+                  ? reponseTropGrande(typeAttendu)
+                  : juce::String::fromUTF8("Tirvane Mix n'est plus branché."));
         return;
     }
     if (c && estLaReponse(c->dernierMessage, typeAttendu, numeroMessage))
@@ -111,7 +127,6 @@ void ChefMix::attendreReponse(double maintenant)
         signaler();
         return;
     }
-    // A companion that left is not noticed here: the wait runs out.
     if (maintenant > echeanceReponse)
         echec(juce::String::fromUTF8("Tirvane Mix ne répond plus (") + typeAttendu + ").");
 }

@@ -37,6 +37,8 @@ std::optional<tirvane::reseau::Instance> ReseauChef::premierDuRole(const juce::S
     return serveur.premierDuRole(role);
 }
 
+tirvane::reseau::FinConnexion ReseauChef::finConnexion(int numero) const { return serveur.finConnexion(numero); }
+
 void ReseauChef::envoyer(int numero, const juce::var& message) { serveur.envoyer(numero, message); }
 
 void ReseauChef::reglerBrut(int numero, const juce::String& parametre, float valeur)

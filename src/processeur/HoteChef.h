@@ -38,6 +38,7 @@ public:
     std::vector<tirvane::reseau::Instance> instances() const override;
     std::optional<tirvane::reseau::Instance> instance(int numero) const override;
     std::optional<tirvane::reseau::Instance> premierDuRole(const juce::String& role) const override;
+    tirvane::reseau::FinConnexion finConnexion(int numero) const override;
     void envoyer(int numero, const juce::var& message) override;
     void reglerBrut(int numero, const juce::String& parametre, float valeur) override;
     bool vider(double delaiMaxMs) override;

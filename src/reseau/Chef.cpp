@@ -252,7 +252,7 @@ void Chef::traiterBoite()
                 e.client->classe(p);
                 break;
             }
-            case Evenement::perte: perdu(e.client); break;
+            case Evenement::perte: perdu(e.client, e.fin); break;
         }
         // A callback may have ended the server: nothing more for it then.
         if (jeton.expired())
@@ -314,12 +314,16 @@ void Chef::recu(Client* client, const std::string& charge)
         surChangement();
 }
 
-void Chef::perdu(Client* client)
+void Chef::perdu(Client* client, FinConnexion fin)
 {
     if (const auto entree = registre.find(client); entree != registre.end())
     {
-        clientDuNumero.erase(entree->second.numero);
+        const int numero = entree->second.numero;
+        clientDuNumero.erase(numero);
         registre.erase(entree);
+        if (fins.size() == FINS_RETENUES)
+            fins.pop_front();
+        fins.emplace_back(numero, fin);
     }
     if (surChangement)
         surChangement();
@@ -388,6 +392,15 @@ std::optional<Chef::Instance> Chef::premierDuRole(const juce::String& role) cons
         if (const auto& i = registre.at(client); i.plugin.isNotEmpty() && i.role == role)
             return i;
     return std::nullopt;
+}
+
+FinConnexion Chef::finConnexion(int numero) const
+{
+    // Newest first: the one asked about has usually just gone.
+    for (auto f = fins.rbegin(); f != fins.rend(); ++f)
+        if (f->first == numero)
+            return f->second;
+    return FinConnexion::aucune;
 }
 
 void Chef::envoyer(int numero, const juce::var& message)

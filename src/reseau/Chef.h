@@ -74,6 +74,15 @@ public:
     // The listed peer with the lowest number whose role is `role`, copied.
     std::optional<Instance> premierDuRole(const juce::String& role) const;
 
+    // How the connection of the peer with this number ended: `aucune` while
+    // it is connected, and for a number never given or long gone. Message
+    // thread.
+    FinConnexion finConnexion(int numero) const;
+    // How many ends are remembered, the latest: a reader asks about a peer
+    // just gone, while numbers are never reused and a hostile peer may come
+    // and go without end.
+    static constexpr std::size_t FINS_RETENUES = 1024;
+
     // One message to the peer with this number; nothing when there is none.
     // Never waits on the peer. Message thread.
     void envoyer(int numero, const juce::var& message);
@@ -117,6 +126,8 @@ private:
     const std::weak_ptr<bool> jetonVivant = vivant; // read by the other threads
     std::map<Client*, Instance> registre;
     std::map<int, Client*> clientDuNumero; // the same entries, by number
+    // How the last FINS_RETENUES numbered peers went, oldest first.
+    std::deque<std::pair<int, FinConnexion>> fins;
 
     Horloge& horloge;
     int ecoute = -1;
@@ -141,6 +152,7 @@ private:
         Client* client = nullptr;
         enum Genre { connexion, message, perte } genre = connexion;
         std::string charge;
+        FinConnexion fin = FinConnexion::autre; // of a `perte`
     };
     std::mutex verrouBoite; // guards `boite` and `vidangePrevue`
     std::vector<Evenement> boite;
@@ -179,7 +191,7 @@ private:
     // Message-thread ends of a connection's callbacks.
     void connexionFaite(Client* client);
     void recu(Client* client, const std::string& charge);
-    void perdu(Client* client);
+    void perdu(Client* client, FinConnexion fin);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Chef)
 };

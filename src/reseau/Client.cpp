@@ -141,6 +141,7 @@ void Chef::Client::lire()
         enFile.fetch_add(poids(arrivees.back()));
     };
 
+    auto fin = FinConnexion::autre;
     while (! arret.load())
     {
         if (enFile.load() >= EN_FILE_MAX)
@@ -186,14 +187,17 @@ void Chef::Client::lire()
             if (! intact)
             {
                 // A broken frame leaves no way to find the next one: close,
-                // so the peer knows, and report the connection lost.
+                // so the peer knows, and report the connection lost, saying
+                // when it was for a frame too large to read.
+                if (lecteur.faute() == LecteurTrames::Faute::longueur)
+                    fin = FinConnexion::tropGrande;
                 ::shutdown(socket, SHUT_RDWR);
                 break;
             }
         }
     }
     if (! arret.load())
-        chef.deposer({ this, Evenement::perte, {} });
+        chef.deposer({ this, Evenement::perte, {}, fin });
 }
 
 } // namespace tirvane::reseau

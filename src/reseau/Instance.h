@@ -63,6 +63,14 @@ struct Instance
     int refusesTropGrands = 0;
 };
 
+// How the connection of a peer number ended, as the server saw it go.
+enum class FinConnexion
+{
+    aucune,     // still connected, or a number the server does not know (or no longer remembers)
+    tropGrande, // closed by the server: a frame announced more than it reads (CHARGE_MAX)
+    autre,      // any other end: the peer hung up, a broken frame, a peer that stopped reading
+};
+
 // Files one message into its peer's entry (the number is the caller's):
 // "bonjour", "parametres" and "piste" fill fields, anything else (void and
 // typeless messages included) replaces `dernierMessage`. `tropGrand`: the

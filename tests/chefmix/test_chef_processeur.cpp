@@ -9,6 +9,7 @@
 #include "processeur/VirlondeProcessor.h"
 #include "reseau/Chef.h"
 #include "reseau/Message.h"
+#include "reseau/Trame.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,13 @@ namespace
 // A processor with its server and the scripted companion connected to it.
 struct AvecCompagnon
 {
+    explicit AvecCompagnon(std::vector<pairs::PisteHote> pistes = { { 7, "Kick", -3.0, 800 }, { 9, "Voix", 0.0, 1000 } })
+        : compagnon(std::move(pistes))
+    {
+    }
+
     std::unique_ptr<VirlondeProcessor> p = std::make_unique<VirlondeProcessor>();
-    pairs::CompagnonScripte compagnon { { { 7, "Kick", -3.0, 800 }, { 9, "Voix", 0.0, 1000 } } };
+    pairs::CompagnonScripte compagnon;
 
     bool brancher()
     {
@@ -173,3 +179,31 @@ INSTANTIATE_TEST_SUITE_P(ChefProcesseur, Fermeture,
                                          CasFermeture { "EnApplication", ChefMix::Phase::Couleur, false, true },
                                          CasFermeture { "ApresGardable", ChefMix::Phase::Fini, false, false }),
                          [](const auto& cas) { return std::string(cas.param.nom); });
+
+// A session whose track list does not fit in one frame: the server closes
+// the companion's connection on it, and the run says why at once instead of
+// waiting minutes for a list that will never come.
+TEST(ChefProcesseur, UneListeDePistesHorsTrameEstDiteToutDeSuite)
+{
+    std::vector<pairs::PisteHote> pistes;
+    for (int i = 1; i <= 1800; ++i)
+        pistes.push_back({ i, "Piste " + juce::String(i) + " " + juce::String::repeatedString("doublure ", 12), -3.0, 800 });
+    ASSERT_GT(tirvane::reseau::chargeDe(objet({ { "pistes", pairs::listePistes(pistes) } })).size(),
+              (std::size_t) tirvane::reseau::CHARGE_MAX);
+    AvecCompagnon banc(std::move(pistes));
+    ASSERT_TRUE(banc.brancher());
+    auto& chef = *banc.p->chefMix;
+
+    chef.lancer();
+    ASSERT_TRUE(chef.etatAffiche.attenteReponse);
+    EXPECT_TRUE(essai::attendreQue([&] { return ! chef.etatAffiche.attenteReponse; }, 1000));
+    EXPECT_EQ(chef.etatAffiche.texteEtat,
+              juce::String::fromUTF8("La réponse de Tirvane Mix est trop grande (pistes) : elle dépasse ce que Quendril "
+                                     "peut lire. Retire des pistes de ta session (ou regroupe-les dans des bus), puis "
+                                     "réessaie."));
+    EXPECT_TRUE(chef.etatAffiche.echoue);
+    EXPECT_EQ(chef.etatAffiche.phase, ChefMix::Phase::Repos);
+    EXPECT_FALSE(chef.minuterieActive());
+    EXPECT_EQ(banc.compagnon.requetes(), (std::vector<std::string> { "inventaire" }));
+    EXPECT_TRUE(essai::attendreQue([&] { return ! banc.compagnon.connecte(); }));
+}

@@ -295,3 +295,61 @@ TEST(CompagnonHostileTaille, UneReponseTropGrandeEstDiteToutDeSuite)
     EXPECT_TRUE(h.etat().texteEtat.startsWith(utf8("La réponse de Tirvane Mix est trop grande (pistes)")))
         << h.etat().texteEtat;
 }
+
+namespace
+{
+// The companion goes, or its answer cannot come, while a request waits.
+struct CasDepart
+{
+    const char* nom;
+    Phase pendant; // where the request waits (Repos: the first "inventaire")
+    std::function<void(Hostile&)> partir;
+    const char* texte; // how the status starts
+};
+
+std::ostream& operator<<(std::ostream& os, const CasDepart& c) { return os << c.nom; }
+
+const CasDepart DEPARTS[] = {
+    { "RaccrochePendantLInventaire", Phase::Repos, [](Hostile& h) { h.s.compagnon.deconnecter = true; },
+      "Tirvane Mix n'est plus branché." },
+    { "PartPendantUnSolo", Phase::AttenteSolo, [](Hostile& h) { h.s.debrancher(h.s.compagnon); },
+      "Tirvane Mix n'est plus branché." },
+    { "PistesHorsTrame", Phase::Repos, [](Hostile& h) { h.s.compagnon.reponseHorsTrame = true; },
+      "La réponse de Tirvane Mix est trop grande (pistes) : elle dépasse ce que Quendril peut lire. Retire des pistes "
+      "de ta session (ou regroupe-les dans des bus), puis réessaie." },
+    { "SoloFaitHorsTrame", Phase::AttenteSolo, [](Hostile& h) { h.s.compagnon.reponseHorsTrame = true; },
+      "La réponse de Tirvane Mix est trop grande (solo-fait)" },
+};
+
+class DepartDuCompagnon : public testing::TestWithParam<CasDepart>
+{
+};
+} // namespace
+
+// Nothing will answer: the wait ends at the next tick, with the reason, and
+// the listening's changes go back as in any failure.
+TEST_P(DepartDuCompagnon, LAttenteFinitAuTickSuivant)
+{
+    const auto& cas = GetParam();
+    Hostile h;
+    const auto avant = h.table();
+    h.chef().lancer();
+    ASSERT_TRUE(h.s.avancerJusqua([&] { return h.etat().phase == cas.pendant && h.etat().attenteReponse; }, 120000.0))
+        << h.etat().texteEtat;
+    cas.partir(h);
+    const double depart = h.s.horloge.maintenantMs();
+    ASSERT_TRUE(h.jusquAuRepos(5000.0)) << h.etat().texteEtat;
+    EXPECT_LE(h.s.horloge.maintenantMs() - depart, 2 * h.s.options.pasMs);
+
+    EXPECT_TRUE(h.etat().texteEtat.startsWith(utf8(cas.texte))) << h.etat().texteEtat;
+    EXPECT_TRUE(h.etat().echoue);
+    EXPECT_EQ(h.etat().phase, Phase::Repos);
+    EXPECT_FALSE(h.chef().minuterieActive());
+    EXPECT_EQ(h.chef().compagnon(), 0);
+    // Nothing went to the companion that left, and the rest is as before.
+    EXPECT_EQ(h.s.reseau.perdus, 0);
+    EXPECT_EQ(h.table(), avant) << ecarts(avant, h.table());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, DepartDuCompagnon, testing::ValuesIn(DEPARTS),
+                         [](const testing::TestParamInfo<CasDepart>& i) { return std::string(i.param.nom); });

@@ -149,10 +149,13 @@ TEST(StudioContrat, PannesDuCompagnon)
     EXPECT_TRUE(session.s.console.enLecture); // done, not answered
     comp.silence = false;
 
+    // Gone instead of answering: the wait ends at the next tick.
     comp.deconnecter = true;
+    const double envoi = session.s.horloge.maintenantMs();
     EXPECT_TRUE(session.demander(objet({ { "type", "solos-off" } }), "solos-off-fait", 30.0).isVoid());
+    EXPECT_LE(session.s.horloge.maintenantMs() - envoi, 100.0);
     EXPECT_EQ(session.chef().compagnon(), 0);
-    EXPECT_EQ(session.chef().etatAffiche.texteEtat, juce::String::fromUTF8("Tirvane Mix ne répond plus (solos-off-fait)."));
+    EXPECT_EQ(session.chef().etatAffiche.texteEtat, juce::String::fromUTF8("Tirvane Mix n'est plus branché."));
 
     // Back under a new number; then it leaves at a set time.
     comp.deconnecter = false;

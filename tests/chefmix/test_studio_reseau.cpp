@@ -1,7 +1,9 @@
 // The studio's network files peer messages exactly as the server does, and
 // keeps what the conductor sent.
 
+#include "commun/FinLisible.h"
 #include "reseau/Message.h"
+#include "reseau/Trame.h"
 #include "studio/Banc.h"
 #include "studio/Messages.h"
 
@@ -88,4 +90,43 @@ TEST(ReseauStudio, EnvoisNotesEtLivresDansLOrdre)
     r.debrancher(a);
     r.livrer();
     EXPECT_EQ(recusA.size(), 2u);
+}
+
+// The studio's network closes a connection on a message over the frame
+// bound, as the server does, and says why it ended.
+TEST(ReseauStudio, UnMessageHorsTrameFermeSaConnexion)
+{
+    using tirvane::reseau::CHARGE_MAX;
+    using tirvane::reseau::FinConnexion;
+    studio::Banc banc;
+    auto& r = banc.reseau;
+    // A "mesures" whose wire text has exactly this many bytes.
+    const auto mesures = [](std::size_t octets)
+    {
+        const auto vide = tirvane::reseau::chargeDe(objet({ { "type", "mesures" }, { "t", "" } })).size();
+        return objet({ { "type", "mesures" }, { "t", juce::String::repeatedString("x", (int) (octets - vide)) } });
+    };
+    const int n = r.brancher(studio::bonjour("Nuvorel", "plugin", "Kick"));
+    const int c = r.connexionDe(n);
+    EXPECT_EQ(r.recevoir(c, mesures(CHARGE_MAX)), n); // at the bound: filed
+    EXPECT_TRUE(r.instance(n)->dernierMessage.hasProperty("t"));
+    EXPECT_EQ(r.finConnexion(n), FinConnexion::aucune);
+
+    std::vector<juce::var> recus;
+    r.ecouter(n, [&](const juce::var& m) { recus.push_back(m); });
+    r.reglerBrut(n, "gain", 1.0f);
+    EXPECT_EQ(r.recevoir(c, mesures(CHARGE_MAX + 1)), 0);
+    EXPECT_FALSE(r.instance(n).has_value());
+    EXPECT_EQ(r.finConnexion(n), FinConnexion::tropGrande);
+    r.livrer();
+    EXPECT_TRUE(recus.empty()); // what was on its way to it is lost
+    EXPECT_EQ(r.recevoir(c, objet({ { "type", "mesures" } })), 0);
+
+    // Over the bound at once: never numbered.
+    EXPECT_EQ(r.recevoir(r.connecter(), mesures(CHARGE_MAX + 1)), 0);
+    const int suivant = r.brancher(studio::bonjourCompagnon());
+    EXPECT_EQ(suivant, n + 1);
+    r.debrancher(suivant);
+    EXPECT_EQ(r.finConnexion(suivant), FinConnexion::autre);
+    EXPECT_EQ(r.finConnexion(99), FinConnexion::aucune);
 }

@@ -252,14 +252,23 @@ TEST_F(Attente, SansCompagnonRienNEstEnvoye)
     EXPECT_TRUE(banc.reseau.envois().empty());
 }
 
-TEST_F(Attente, UnCompagnonPartiNEstVuQuALEcheance)
+TEST_F(Attente, UnCompagnonPartiEstVuAuTickSuivant)
 {
+    // Another companion stays: the one asked is gone all the same.
+    const int second = banc.reseau.brancher(studio::bonjourCompagnon());
     chef().etatAffiche.phase = Phase::AttenteSolo;
     demander("solo");
     banc.reseau.debrancher(compagnon);
-    EXPECT_FALSE(banc.tickerJusqua([&] { return ! chef().etatAffiche.attenteReponse; }, 19999.0));
     banc.tick(50.0);
-    attendreEchec("solo-fait");
+    EXPECT_EQ(chef().etatAffiche.texteEtat, utf8("Tirvane Mix n'est plus branché."));
+    EXPECT_TRUE(chef().etatAffiche.echoue);
+    EXPECT_FALSE(chef().etatAffiche.attenteReponse);
+    EXPECT_EQ(chef().etatAffiche.phase, Phase::Repos);
+    EXPECT_FALSE(chef().minuterieActive());
+    EXPECT_FALSE((bool) chef().suiteReponse);
+    EXPECT_TRUE(reponses.empty());
+    EXPECT_EQ(banc.reseau.perdus, 0);
+    EXPECT_EQ(chef().compagnon(), second);
 }
 
 TEST_F(Attente, LArretDeLaLectureNeCompteQuEnApplication)

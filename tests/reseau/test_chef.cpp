@@ -3,8 +3,11 @@
 
 #include "Reseau.h"
 
+#include "commun/FinLisible.h"
+
 #include "reseau/Message.h"
 #include "reseau/Port.h"
+#include "reseau/Trame.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -295,4 +298,70 @@ TEST_F(Chef_, UnMessageArriveEnFinDeVidangeEstClasseSansAttendre)
     ASSERT_TRUE(envoye);
     // Filed by the drain its reader planned, not by the reader's time-out.
     EXPECT_EQ(chef->vidangesDeRattrapage(), rattrapages);
+}
+
+// Why each peer's connection ended, as a reader learns it once the peer is
+// unlisted: only the server's own close for a frame it cannot read says
+// "too large"; every other end says otherwise, and a peer still there (or a
+// number never given) has not ended.
+TEST_F(Chef_, CommentChaqueConnexionAFini)
+{
+    using tirvane::reseau::FinConnexion;
+    using pairs::ClientBrut;
+    struct Cas
+    {
+        const char* nom;
+        std::function<void(ClientBrut&)> finir;
+        FinConnexion fin;
+    };
+    const Cas cas[] = {
+        { "Raccroche", [](ClientBrut& c) { c.fermer(); }, FinConnexion::autre },
+        { "TrameAuDelaDuPlafond",
+          [](ClientBrut& c)
+          { c.envoyerOctets(ClientBrut::entete(ClientBrut::MAGIE, tirvane::reseau::CHARGE_MAX + 1) + "{\"type\":"); },
+          FinConnexion::tropGrande },
+        { "MauvaiseMagie", [](ClientBrut& c) { c.envoyerOctets(ClientBrut::entete(0x56524954u, 2) + "{}"); }, FinConnexion::autre },
+    };
+    for (const auto& k : cas)
+    {
+        auto pair = brancher();
+        ASSERT_TRUE(pair->envoyerTrame(bonjour(k.nom)));
+        ASSERT_TRUE(attendreInstance(k.nom));
+        const int numero = trouver(k.nom)->numero;
+        EXPECT_EQ(chef->finConnexion(numero), FinConnexion::aucune) << k.nom;
+        k.finir(*pair);
+        ASSERT_TRUE(attendreQue([&] { return ! trouver(k.nom).has_value(); })) << k.nom;
+        EXPECT_EQ(chef->finConnexion(numero), k.fin) << k.nom;
+    }
+    EXPECT_EQ(chef->finConnexion(0), FinConnexion::aucune);
+    EXPECT_EQ(chef->finConnexion(999), FinConnexion::aucune);
+}
+
+// Numbers are never reused and a peer may come and go without end: only the
+// latest ends are remembered.
+TEST_F(Chef_, LesFinsRetenuesSontBornees)
+{
+    const int departs = (int) Chef::FINS_RETENUES + 1;
+    // In batches, well under the connections the server takes at once.
+    constexpr int LOT = 100;
+    for (int fait = 0; fait < departs; fait += LOT)
+    {
+        std::vector<std::unique_ptr<pairs::ClientBrut>> lot;
+        for (int k = fait; k < std::min(departs, fait + LOT); ++k)
+        {
+            lot.push_back(std::make_unique<pairs::ClientBrut>());
+            ASSERT_TRUE(lot.back()->connecter(chef->port));
+            ASSERT_TRUE(lot.back()->envoyerTrame("{\"type\":\"x\"}"));
+        }
+        lot.clear();
+        // Each peer's message filed, then its loss.
+        const int attendus = 2 * std::min(departs, fait + LOT);
+        ASSERT_TRUE(attendreQue([&] { return changements == attendus; }, 20000)) << changements;
+    }
+    // Numbers 1 to `departs` all went; the end of the one that went first
+    // (whichever it was: a batch leaves in any order) is forgotten.
+    int retenues = 0;
+    for (int numero = 1; numero <= departs; ++numero)
+        retenues += chef->finConnexion(numero) == tirvane::reseau::FinConnexion::autre ? 1 : 0;
+    EXPECT_EQ(retenues, (int) Chef::FINS_RETENUES);
 }

@@ -4,6 +4,7 @@
 #include "reseau/Catalogue.h"
 #include "reseau/LectureJson.h"
 #include "reseau/Message.h"
+#include "reseau/Trame.h"
 #include "studio/Messages.h"
 
 #include <cmath>
@@ -169,6 +170,8 @@ void Compagnon::executer(const juce::var& requete)
         bourrage.resize(tirvane::reseau::VALEURS_JSON_MAX + 1);
         reponse.getDynamicObject()->setProperty("bourrage", bourrage);
     }
+    if (reponseHorsTrame)
+        reponse.getDynamicObject()->setProperty("remplissage", juce::String::repeatedString("x", tirvane::reseau::CHARGE_MAX));
     envoyer(reponse);
 }
 

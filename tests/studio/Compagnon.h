@@ -54,6 +54,9 @@ public:
     bool positionsReelles = false;
     // Every answer padded past the number of values a message may hold.
     bool reponseTropGrande = false;
+    // Every answer padded past the frame bound: the server closes the
+    // connection on it.
+    bool reponseHorsTrame = false;
 
     // Requests received, by type, in order (with or without `n`).
     std::vector<juce::String> requetes;

@@ -1,6 +1,7 @@
 #include "studio/ReseauStudio.h"
 
 #include "reseau/Message.h"
+#include "reseau/Trame.h"
 #include "studio/Pair.h"
 
 #include <algorithm>
@@ -106,17 +107,16 @@ juce::var lu(const std::string& texte, bool* tropGrand = nullptr)
     return tirvane::reseau::messageDepuisCharge(texte.data(), texte.size(), tropGrand);
 }
 
-// What the server reads of a peer's message: the message written as the
-// wire's JSON, its infinities as overflowing literals, and parsed back by the
-// server's own reader, so nothing is shared between the two ends and a value
-// the wire cannot carry arrives as it would. `tropGrand` says whether the
-// reader refused it for its size.
-juce::var parLeFil(const juce::var& message, bool& tropGrand)
+// A peer's message as the wire carries it: written as the wire's JSON, its
+// infinities as overflowing literals. The server's own reader parses it back
+// (lu), so nothing is shared between the two ends and a value the wire
+// cannot carry arrives as it would.
+const std::string& surLeFil(const juce::var& message)
 {
     thread_local std::string charge; // its room kept from one message to the next
     charge.clear();
     ecrire(message, charge, true);
-    return lu(charge, &tropGrand);
+    return charge;
 }
 } // namespace
 
@@ -153,6 +153,14 @@ std::optional<Instance> Reseau::instance(int numero) const
     if (c == nullptr || c->instance.plugin.isEmpty())
         return std::nullopt;
     return c->instance;
+}
+
+tirvane::reseau::FinConnexion Reseau::finConnexion(int numero) const
+{
+    const auto id = connexionDuNumero.find(numero);
+    if (id == connexionDuNumero.end())
+        return tirvane::reseau::FinConnexion::aucune;
+    return connexions.at(id->second).fin;
 }
 
 std::optional<Instance> Reseau::premierDuRole(const juce::String& role) const
@@ -195,6 +203,15 @@ int Reseau::recevoir(int connexion, const juce::var& message)
     const auto trouvee = connexions.find(connexion);
     if (trouvee == connexions.end() || ! trouvee->second.ouverte)
         return 0;
+    const auto& charge = surLeFil(message);
+    // The server reads no frame past its bound, and without it finds no next
+    // frame: it closes the connection, and says why. A first message never
+    // filed gives no number.
+    if (charge.size() > (std::size_t) tirvane::reseau::CHARGE_MAX)
+    {
+        fermer(trouvee->second, tirvane::reseau::FinConnexion::tropGrande);
+        return 0;
+    }
     auto& instance = trouvee->second.instance;
     if (instance.numero == 0)
     {
@@ -202,7 +219,7 @@ int Reseau::recevoir(int connexion, const juce::var& message)
         connexionDuNumero[instance.numero] = connexion;
     }
     bool tropGrand = false;
-    const auto arrive = parLeFil(message, tropGrand);
+    const auto arrive = lu(charge, &tropGrand);
     tirvane::reseau::classer(instance, arrive, horloge.maintenantMs(), tropGrand);
     return instance.numero;
 }
@@ -224,12 +241,17 @@ int Reseau::brancher(Pair& pair)
 void Reseau::debrancher(int numero)
 {
     if (auto* c = parNumero(numero))
-    {
-        c->ouverte = false;
-        c->surMessage = nullptr;
+        fermer(*c, tirvane::reseau::FinConnexion::autre);
+}
+
+void Reseau::fermer(Connexion& c, tirvane::reseau::FinConnexion fin)
+{
+    c.ouverte = false;
+    c.fin = fin;
+    c.surMessage = nullptr;
+    if (const int numero = c.instance.numero; numero > 0)
         aLivrer.erase(std::remove_if(aLivrer.begin(), aLivrer.end(), [numero](const Ecrit& e) { return e.numero == numero; }),
                       aLivrer.end());
-    }
 }
 
 int Reseau::connexionDe(int numero) const

@@ -6,7 +6,8 @@
 // own `classer`, so the registry behaves exactly as the real one: numbers
 // from 1 at the first message and never reused, the last message only, both
 // stamps on the studio clock, a "parametres" or "piste" that leaves
-// `dernierMessage` alone, only introduced peers listed.
+// `dernierMessage` alone, only introduced peers listed, a message whose
+// wire text is over the frame bound closing its connection.
 
 #include "chefmix/Interfaces.h"
 
@@ -32,6 +33,7 @@ public:
     std::vector<tirvane::reseau::Instance> instances() const override;
     std::optional<tirvane::reseau::Instance> instance(int numero) const override;
     std::optional<tirvane::reseau::Instance> premierDuRole(const juce::String& role) const override;
+    tirvane::reseau::FinConnexion finConnexion(int numero) const override;
     void envoyer(int numero, const juce::var& message) override;
     void reglerBrut(int numero, const juce::String& parametre, float valeur) override;
 
@@ -40,7 +42,9 @@ public:
     int connecter();
     // One message of a connection, filed at the clock's time; returns the
     // peer's number (given now when this is its first message), 0 when the
-    // connection is closed.
+    // connection is closed. A message whose wire text is over the frame bound
+    // (CHARGE_MAX) is not filed: it closes the connection, as the server
+    // does, and 0 is returned.
     int recevoir(int connexion, const juce::var& message);
     // A new connection whose first message is `bonjour`; returns its number.
     int brancher(const juce::var& bonjour);
@@ -93,6 +97,7 @@ private:
         bool ouverte = true;
         tirvane::reseau::Instance instance;
         std::function<void(const juce::var&)> surMessage;
+        tirvane::reseau::FinConnexion fin = tirvane::reseau::FinConnexion::aucune; // once closed, why
     };
 
     const tirvane::Horloge& horloge;
@@ -114,6 +119,9 @@ private:
     std::vector<Ecrit> aLivrer;
     void lireEcrits() const;
 
+    // Unlists the connection's peer and drops what was sent to it and not
+    // yet delivered.
+    void fermer(Connexion& c, tirvane::reseau::FinConnexion fin);
     Connexion* parNumero(int numero);
     const Connexion* parNumero(int numero) const;
 };
