@@ -25,6 +25,11 @@ inline constexpr const char* NUVOREL_MASTER[] = { "graveFreq",   "graveGain",   
                                                   "cloche3Q",    "aiguFreq",    "aiguGain" };
 inline constexpr const char* SPANVEL[] = { "coupe1",   "coupe2", "coupe3", "elargir1", "elargir2", "elargir3",
                                            "elargir4", "mono1",  "mono2",  "mono3",    "mono4" };
+// What the listening pass sets aside on the master besides its dynamics:
+// the width of every band and every gain of the EQ (0 is neutral for each).
+inline constexpr const char* LARGEURS_SPANVEL[] = { "elargir1", "elargir2", "elargir3", "elargir4",
+                                                    "mono1",    "mono2",    "mono3",    "mono4" };
+inline constexpr const char* GAINS_NUVOREL_MASTER[] = { "graveGain", "cloche3Gain", "cloche1Gain", "cloche2Gain", "aiguGain" };
 inline constexpr const char* RESQUIN[] = { "mode", "resonances", "bas", "haut", "retrait" };
 
 template <std::size_t N>

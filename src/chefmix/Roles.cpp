@@ -47,12 +47,20 @@ void ChefMix::masterAuRepos()
     sauver(masterSauve, idGlorvin, chefmix::ids::liste(chefmix::ids::GLORVIN));
     sauver(masterSauve, idCrestok, chefmix::ids::liste(chefmix::ids::CRESTOK));
     sauver(masterSauve, idSplinorMaster, { "mix" });
+    sauver(masterSauve, idSpanvel, chefmix::ids::liste(chefmix::ids::LARGEURS_SPANVEL));
+    sauver(masterSauve, idNuvorelMaster, chefmix::ids::liste(chefmix::ids::GAINS_NUVOREL_MASTER));
 
     // Not recorded in `appliques`: the master gets its own values back when
     // the solos end. A value that could not be saved stays as it is.
-    const std::pair<int, const char*> neutres[] = {
+    std::vector<std::pair<int, const char*>> neutres = {
         { idGlorvin, "mix" }, { idCrestok, "entree" }, { idCrestok, "delta" }, { idSplinorMaster, "mix" }
     };
+    // The width and the EQ of the master too: a track's solo is then what
+    // its siblings hear before the master, as the correction rounds read them.
+    for (const char* id : chefmix::ids::LARGEURS_SPANVEL)
+        neutres.emplace_back(idSpanvel, id);
+    for (const char* id : chefmix::ids::GAINS_NUVOREL_MASTER)
+        neutres.emplace_back(idNuvorelMaster, id);
     for (const auto& [numero, id] : neutres)
     {
         if (numero <= 0)

@@ -33,8 +33,9 @@ const Cas CAS[] = {
     { "colleSeule", false, 0, false, false, true, false, false, { 13, 15, 16, 17, 18 } },
     { "multibandeSeul", false, 0, false, false, false, true, false, { 14, 16, 17, 18 } },
     // A clipper whose result cannot be heard ends the application from the
-    // final-volume round: the verification would read nothing either.
-    { "tout", true, 0, true, true, true, true, true, { 11, 12, 13, 14, 15, 16, 18 } },
+    // final-volume round: the verification would read nothing either. The
+    // balance is read once the colour round has moved the tracks' EQ.
+    { "tout", true, 0, true, true, true, true, true, { 12, 11, 13, 14, 15, 16, 18 } },
     { "toutStyleFixe", true, 2, true, true, true, true, true, { 12, 13, 14, 15, 16, 18 } },
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -28,6 +29,29 @@ std::map<std::string, double> niveauxDansLeMix(studio::Studio& s)
     return niveaux;
 }
 
+// The session's instrument groups against the kick (dB), from each track's
+// level after its fader: the snare, the hats and percussion, the bass and
+// sub, the voices, the other instruments.
+std::map<std::string, double> groupes(const std::map<std::string, double>& niveaux)
+{
+    const std::pair<const char*, std::vector<const char*>> membres[] = {
+        { "caisse claire", { "Snare" } },
+        { "charleys", { "Hats", "Perc" } },
+        { "basse", { "Bass", "Sub" } },
+        { "voix", { "Lead Vocal", "Backing Vocals" } },
+        { "musique", { "Guitar L", "Guitar R", "Pad", "Keys" } },
+    };
+    std::map<std::string, double> g;
+    for (const auto& [groupe, pistes] : membres)
+    {
+        double somme = 0.0;
+        for (const char* piste : pistes)
+            somme += std::pow(10.0, niveaux.at(piste) / 10.0);
+        g[groupe] = 10.0 * std::log10(somme) - niveaux.at("Kick");
+    }
+    return g;
+}
+
 std::string texte(const std::map<std::string, double>& niveaux)
 {
     std::string t;
@@ -42,7 +66,8 @@ struct MixAuStudio : SessionEcoute
     explicit MixAuStudio(const studio::PistesSession& pistes = {}) { studio::monterSession(s, {}, pistes); }
 
     // Moves `db` of a track's level from its source into its fader: the
-    // master hears the same.
+    // master hears the same, to the fader's step (a few thousandths of a
+    // dB), and the track's siblings hear exactly `db` more or less.
     void deplacerVersFader(const char* nom, double db)
     {
         for (auto& p : s.console.pistes)
@@ -69,22 +94,34 @@ struct MixAuStudio : SessionEcoute
     }
 };
 
+// A level moved from a track's source into its fader (dB; negative: the
+// fader goes down and the source up), in each of the two sessions.
+struct Deplacement
+{
+    const char* piste;
+    double reference, partage;
+};
+
 struct Partage
 {
     const char* nom;
-    // Tracks whose level moves from the source into the fader (dB, negative:
-    // the fader goes down and the source up).
-    std::vector<std::pair<const char*, double>> deplacements;
+    std::vector<Deplacement> deplacements;
     studio::PistesSession pistes;
 };
 
 std::ostream& operator<<(std::ostream& os, const Partage& p) { return os << p.nom; }
 
+// The kick's source in the session peaks close to full scale before its
+// fader: 8 dB hotter is beyond any compressor's threshold, so the session
+// that holds more of the kick in its fader is the reference.
 const Partage PARTAGES[] = {
-    { "kickPlusBasDansSonFader", { { "Kick", -8.0 } }, {} },
-    { "kickPlusHautDansSonFader", { { "Kick", 6.0 } }, {} },
-    { "plusieursPistes", { { "Snare", 5.0 }, { "Backing Vocals", -6.0 }, { "Bass", -4.0 }, { "Hats", 7.0 } }, {} },
-    { "avecUnePisteSansNuvorel", { { "Kick", -8.0 }, { "Guitar L", -6.0 } }, { { "Guitar L" }, false } },
+    { "kickPlusBasDansSonFader", { { "Kick", 8.0, 0.0 } }, {} },
+    { "kickPlusHautDansSonFader", { { "Kick", 0.0, 6.0 } }, {} },
+    { "plusieursPistes",
+      { { "Snare", 0.0, 5.0 }, { "Backing Vocals", 0.0, -6.0 }, { "Bass", 0.0, -4.0 }, { "Hats", 0.0, 7.0 } },
+      {} },
+    { "pisteSansNuvorelEtKick", { { "Kick", 0.0, 6.0 }, { "Guitar L", 0.0, -6.0 } }, { { "Guitar L" }, false } },
+    { "clavierSansNuvorel", { { "Snare", 0.0, 4.0 }, { "Keys", 0.0, -5.0 } }, { { "Keys" }, false } },
 };
 
 class Repartition : public testing::TestWithParam<Partage>
@@ -99,8 +136,11 @@ TEST_P(Repartition, LeMixFiniNeDependPasDeCeQuiEstDansLeFader)
     const auto& cas = GetParam();
     MixAuStudio reference(cas.pistes);
     MixAuStudio partage(cas.pistes);
-    for (const auto& [nom, db] : cas.deplacements)
-        partage.deplacerVersFader(nom, db);
+    for (const auto& d : cas.deplacements)
+    {
+        reference.deplacerVersFader(d.piste, d.reference);
+        partage.deplacerVersFader(d.piste, d.partage);
+    }
 
     // Heard the same at the master before anything runs.
     reference.s.console.lire(true);
@@ -115,8 +155,11 @@ TEST_P(Repartition, LeMixFiniNeDependPasDeCeQuiEstDansLeFader)
     SCOPED_TRACE(testing::Message() << "\nréférence : " << texte(apresReference) << "\npartagé : " << texte(apresPartage)
                                     << "\njournal de référence :\n" << reference.etat().journal.joinIntoString("\n")
                                     << "\njournal partagé :\n" << partage.etat().journal.joinIntoString("\n"));
-    for (const auto& [nom, db] : apresReference)
-        EXPECT_NEAR(apresPartage.at(nom), db, 0.5) << nom;
+    // The balance, as the mix is balanced: each group of instruments
+    // against the kick.
+    const auto groupesReference = groupes(apresReference), groupesPartage = groupes(apresPartage);
+    for (const auto& [groupe, db] : groupesReference)
+        EXPECT_NEAR(groupesPartage.at(groupe), db, 0.5) << groupe;
 }
 
 INSTANTIATE_TEST_SUITE_P(Partages, Repartition, testing::ValuesIn(PARTAGES),

@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Roles, Usine, testing::ValuesIn(CAS_USINE),
 const freres::Valeurs GLORVIN = { { "threshold", -12 }, { "ratio", 2 }, { "attack", 30 }, { "release", 200 },
                                   { "makeUp", 1.5 },    { "mix", 80 },  { "scHpf", 90 } };
 const freres::Valeurs CRESTOK = { { "entree", 3 }, { "plafond", -1 }, { "caractere", 40 }, { "douceur", 20 }, { "delta", 0 } };
+// A width and an EQ on the master that an earlier mix left set.
+const freres::Valeurs SPANVEL = { { "coupe1", 120 },   { "elargir1", 0 },  { "elargir2", 40 }, { "elargir3", 100 },
+                                  { "elargir4", 60 },  { "mono1", 100 },   { "mono2", 0 },     { "mono3", 0 },
+                                  { "mono4", 0 } };
+const freres::Valeurs EQ_MASTER = { { "graveFreq", 55 },    { "graveGain", 1 },   { "cloche3Gain", -0.5 },
+                                    { "cloche1Gain", -1.5 }, { "cloche2Gain", 1.5 }, { "aiguGain", 0.5 } };
 
 struct CasMaster
 {
@@ -105,13 +111,23 @@ struct CasMaster
     bool avecMaster;
     std::string glorvin, crestok, splinor, sauve;
     int nonSauvees;
+    std::string largeur = {}, eq = {}, sauveLargeurEtEq = {};
 };
 
+// The width and EQ set aside: each band's width, each EQ gain, at 0.
+const char* const LARGEUR_NEUTRE = "elargir1=0 elargir2=0 elargir3=0 elargir4=0 mono1=0 mono2=0 mono3=0 mono4=0";
+const char* const EQ_NEUTRE = "graveGain=0 cloche3Gain=0 cloche1Gain=0 cloche2Gain=0 aiguGain=0";
+const char* const LARGEUR_ET_EQ_SAUVES =
+    " 5:elargir1=0 5:elargir2=40 5:elargir3=100 5:elargir4=60 5:mono1=100 5:mono2=0 5:mono3=0 5:mono4=0"
+    " 6:graveGain=1 6:cloche3Gain=-0.5 6:cloche1Gain=-1.5 6:cloche2Gain=1.5 6:aiguGain=0.5";
+
 const CasMaster CAS_MASTER[] = {
+    // The width and the EQ of the master are set aside too: a track's solo
+    // is then what its siblings hear, before the master.
     { "toutPublie", false, true, "mix=0", "entree=0 delta=0", "mix=0",
       "2:threshold=-12 2:ratio=2 2:attack=30 2:release=200 2:makeUp=1.5 2:mix=80 2:scHpf=90 "
       "3:entree=3 3:plafond=-1 3:caractere=40 3:douceur=20 3:delta=0 4:mix=70",
-      0 },
+      0, LARGEUR_NEUTRE, EQ_NEUTRE, LARGEUR_ET_EQ_SAUVES },
     // The clipper's "delta" was never published: it could not be put back,
     // so it is not touched.
     { "deltaJamaisPublie", true, true, "mix=0", "entree=0", "mix=0",
@@ -136,12 +152,19 @@ TEST_P(MasterAuRepos, SauveDAbordPuisNeutre)
     const auto crestok = carte(CRESTOK);
     const int clipper = freres::brancher(banc, "Crestok", "Stereo Out", cas.crestokSansDelta ? freres::sans(crestok, "delta") : crestok);
     const int splinor = freres::brancher(banc, "Splinor", "Stereo Out", freres::avec(carte(SPLINOR_USINE), "mix", 70));
+    const int spanvel = freres::brancher(banc, "Spanvel", "Stereo Out", carte(SPANVEL));
+    const int eq = freres::brancher(banc, "Nuvorel", "Stereo Out", carte(EQ_MASTER));
     auto& chef = *banc.chef;
     if (cas.avecMaster)
     {
         chef.idGlorvin = glorvin;
         chef.idCrestok = clipper;
         chef.idSplinorMaster = splinor;
+        if (! cas.largeur.empty())
+        {
+            chef.idSpanvel = spanvel;
+            chef.idNuvorelMaster = eq;
+        }
     }
     chef.masterSauve = { { glorvin, "mix", 12.0f } }; // left from an earlier pass
     for (int numero = 101; numero <= 105; ++numero)
@@ -152,7 +175,9 @@ TEST_P(MasterAuRepos, SauveDAbordPuisNeutre)
     EXPECT_EQ(envois(banc, glorvin), cas.glorvin);
     EXPECT_EQ(envois(banc, clipper), cas.crestok);
     EXPECT_EQ(envois(banc, splinor), cas.splinor);
-    EXPECT_EQ(freres::texte(chef.masterSauve), cas.sauve);
+    EXPECT_EQ(envois(banc, spanvel), cas.largeur);
+    EXPECT_EQ(envois(banc, eq), cas.eq);
+    EXPECT_EQ(freres::texte(chef.masterSauve), cas.sauve + cas.sauveLargeurEtEq);
     EXPECT_EQ(chef.valeursNonSauvees(), cas.nonSauvees);
     // The master gets its values back when the solos end, not from the undo lists.
     EXPECT_TRUE(chef.appliques.empty());
