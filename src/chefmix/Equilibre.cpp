@@ -155,12 +155,13 @@ void ChefMix::pasEquilibre(double maintenant)
     // Every track at its level in the mix: its sibling's reading plus its
     // fader, or, for a track whose fader is all it has, its solo plus what
     // its fader moved since. Both move with their group.
+    const chefmix::Faders fadersActuels(*this);
     std::vector<Apport> apports;
     apports.reserve(suiviEquilibres.size());
     for (const auto& s : suiviEquilibres)
         if (! s.puissances.empty())
             apports.push_back({ (Famille) s.famille, s.classe,
-                                moyenne(s.puissances) * std::pow(10.0, chefmix::faderActuel(*this, s.piste) / 10.0), s.bandes,
+                                moyenne(s.puissances) * std::pow(10.0, fadersActuels.actuel(s.piste) / 10.0), s.bandes,
                                 true });
     std::vector<std::pair<int, int>> fadersSeuls; // {track, class}
     for (const int piste : chefmix::pistesAuFader(*this, true))
@@ -173,7 +174,7 @@ void ChefMix::pasEquilibre(double maintenant)
         if (! solo.valide || ! solo.bandesValides || famille < 0 || famille >= tirvane::mixauto::NB_FAMILLES - 1)
             continue;
         Apport a { famillesProposees[k], CLASSE_EQUILIBRE[famille],
-                   std::pow(10.0, (tirvane::mixauto::niveauRms(solo) + chefmix::faderDeplace(*this, piste)) / 10.0), {}, true };
+                   std::pow(10.0, (tirvane::mixauto::niveauRms(solo) + fadersActuels.deplace(piste)) / 10.0), {}, true };
         std::copy(std::begin(solo.bandes), std::end(solo.bandes), a.bandes.begin());
         apports.push_back(a);
         fadersSeuls.emplace_back(piste, a.classe);

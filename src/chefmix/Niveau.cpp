@@ -98,8 +98,9 @@ void ChefMix::pasNiveau(double maintenant)
         return;
 
     // Peaks as the master gets them: after each track's fader.
-    const auto apresFader = [this](const SuiviNiveau& s) {
-        return s.cretes.empty() ? ABSENT : plusHaut(s.cretes, ABSENT) + chefmix::faderActuel(*this, s.piste);
+    const chefmix::Faders fadersActuels(*this);
+    const auto apresFader = [&fadersActuels](const SuiviNiveau& s) {
+        return s.cretes.empty() ? ABSENT : plusHaut(s.cretes, ABSENT) + fadersActuels.actuel(s.piste);
     };
     double kick = ABSENT;
     bool avecKick = false;
@@ -116,7 +117,7 @@ void ChefMix::pasNiveau(double maintenant)
         const auto k = (std::size_t) piste;
         if (k < famillesProposees.size() && famillesProposees[k] == tirvane::mixauto::Famille::Kick && k < mesuresPistes.size()
             && mesuresPistes[k].valide && std::isfinite(mesuresPistes[k].crete))
-            kick = std::max(kick, mesuresPistes[k].crete + chefmix::faderDeplace(*this, piste));
+            kick = std::max(kick, mesuresPistes[k].crete + fadersActuels.deplace(piste));
     }
     const double master = plusHaut(echantillons, ABSENT);
     const bool kickMesure = kick > MESURE, masterMesure = master > MESURE;

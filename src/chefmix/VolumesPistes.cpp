@@ -74,16 +74,23 @@ ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, c
     return &l;
 }
 
-double faderActuel(const ChefMix& chef, int piste)
+Faders::Faders(const ChefMix& chef) : chef(chef)
 {
-    const auto& entree = pisteDe(chef.pistesCompagnon, piste);
-    const auto* ligne = ligneDuFader(chef.etatAffiche.lignes, entree.piste);
-    return ligne != nullptr ? ligne->apres : entree.db;
+    for (const auto& l : chef.etatAffiche.lignes)
+        if (l.estFader())
+            poses[l.piste] = l.apres;
 }
 
-double faderDeplace(const ChefMix& chef, int piste)
+double Faders::actuel(int piste) const
 {
-    return faderActuel(chef, piste) - pisteDe(chef.pistesCompagnon, piste).db;
+    const auto& entree = pisteDe(chef.pistesCompagnon, piste);
+    const auto pose = poses.find(entree.piste);
+    return pose != poses.end() ? pose->second : entree.db;
+}
+
+double Faders::deplace(int piste) const
+{
+    return actuel(piste) - pisteDe(chef.pistesCompagnon, piste).db;
 }
 
 std::vector<int> pistesAuFader(const ChefMix& chef, bool actives)
@@ -101,22 +108,31 @@ std::vector<int> pistesAuFader(const ChefMix& chef, bool actives)
     return pistes;
 }
 
-ChefMix::Ligne* deplacerFader(ChefMix& chef, int piste, double ecart, const juce::String& raison)
+std::optional<double> faderVise(const ChefMix& chef, const Faders& faders, int piste, double ecart)
 {
     const auto& entree = pisteDe(chef.pistesCompagnon, piste);
     if (! entree.faderReglable())
-        return nullptr;
-    auto& lignes = chef.etatAffiche.lignes;
-    auto* ligne = ligneDuFader(lignes, entree.piste);
-    const double depart = ligne != nullptr ? ligne->apres : entree.db;
+        return std::nullopt;
+    const double depart = faders.actuel(piste);
     const double nouveau = std::clamp(depart + ecart, FADER_BAS, FADER_HAUT);
     if (std::abs(nouveau - depart) < 1e-9)
-        return nullptr;
+        return std::nullopt;
+    return nouveau;
+}
+
+ChefMix::Ligne& poserFader(ChefMix& chef, int piste, double niveau, const juce::String& raison)
+{
+    const auto& entree = pisteDe(chef.pistesCompagnon, piste);
+    auto& lignes = chef.etatAffiche.lignes;
+    auto* ligne = ligneDuFader(lignes, entree.piste);
     if (ligne == nullptr)
         ligne = &*lignes.insert(avantLesPlugins(lignes), ligneFader(entree, raison));
-    ligne->gain += nouveau - ligne->apres;
-    ligne->apres = nouveau;
-    return ligne;
+    ligne->gain += niveau - ligne->apres;
+    ligne->apres = niveau;
+    // Nowhere sure until the companion says where it is.
+    ligne->valeurApres = {};
+    ligne->faderConfirme = ChefMix::Cote::Aucun;
+    return *ligne;
 }
 
 } // namespace chefmix
@@ -124,18 +140,26 @@ ChefMix::Ligne* deplacerFader(ChefMix& chef, int piste, double ecart, const juce
 bool ChefMix::deplacerFaders(const std::vector<std::pair<int, double>>& ecarts, const juce::String& raison)
 {
     namespace cat = tirvane::reseau::catalogue;
+    std::vector<std::pair<int, double>> vises;
     juce::Array<juce::var> faders;
     std::vector<juce::int64> pistes;
+    const chefmix::Faders actuels(*this);
     for (const auto& [piste, ecart] : ecarts)
-        if (const auto* l = chefmix::deplacerFader(*this, piste, ecart, raison))
+        if (const auto niveau = chefmix::faderVise(*this, actuels, piste, ecart))
         {
-            faders.add(tirvane::reseau::objet({ { cat::CLE_PISTE, l->piste }, { cat::CLE_DB, chefmix::dbAEnvoyer(l->apres) } }));
-            pistes.push_back(l->piste);
+            vises.emplace_back(piste, *niveau);
+            pistes.push_back(chefmix::pisteDe(pistesCompagnon, piste).piste);
+            faders.add(tirvane::reseau::objet({ { cat::CLE_PISTE, pistes.back() }, { cat::CLE_DB, chefmix::dbAEnvoyer(*niveau) } }));
         }
     if (faders.isEmpty())
         return false;
     demander(tirvane::reseau::objet({ { cat::CLE_TYPE, cat::FADERS }, { cat::CLE_REGLAGES, faders } }), cat::FADERS, faders.size(),
              [this, pistes](const chefmix::ReponseCompagnon& reponse) { surFadersDesTours(reponse, pistes); });
+    // The rows say only what went out.
+    if (! etatAffiche.attenteReponse)
+        return false;
+    for (const auto& [piste, niveau] : vises)
+        chefmix::poserFader(*this, piste, niveau, raison);
     return true;
 }
 

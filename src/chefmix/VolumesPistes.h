@@ -16,6 +16,7 @@
 #include "chefmix/LectureFreres.h"
 
 #include <optional>
+#include <unordered_map>
 
 namespace chefmix
 {
@@ -36,13 +37,24 @@ std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& inst
 // is neither sent nor shown as moved. Returns the row, null when none moved.
 ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison);
 
-// The level of track `piste`'s fader now (dB): where this run last put it
-// (its last fader row, as the companion reported it), else where the
-// companion said it was when the tracks were read.
-double faderActuel(const ChefMix& chef, int piste);
+// The faders as this run left them, read once for a round's decision (a
+// round asks about every track, and a search per track would walk the
+// whole table each time).
+class Faders
+{
+public:
+    explicit Faders(const ChefMix& chef);
+    // The level of track `piste`'s fader now (dB): where this run last put
+    // it (its last fader row, as the companion reported it), else where the
+    // companion said it was when the tracks were read.
+    double actuel(int piste) const;
+    // How far it moved since the tracks were read (dB).
+    double deplace(int piste) const;
 
-// How far track `piste`'s fader moved since the tracks were read (dB).
-double faderDeplace(const ChefMix& chef, int piste);
+private:
+    const ChefMix& chef;
+    std::unordered_map<juce::int64, double> poses; // companion track id -> level of its last fader row
+};
 
 // Tracks whose fader is all the run moves of them, by index: no volume-and-EQ
 // sibling, a fader the run may set, and moved by the proposal (active, or
@@ -50,10 +62,15 @@ double faderDeplace(const ChefMix& chef, int piste);
 // when their solo was measured are the active ones (`actives`).
 std::vector<int> pistesAuFader(const ChefMix& chef, bool actives);
 
-// Moves the fader row of track `piste` by `ecart` dB within the fader's
-// range; a track without one gets one, its level and position before as the
-// companion gave them, so that Annuler and Avant put it back. Returns the
-// row, null when the fader stays where it is.
-ChefMix::Ligne* deplacerFader(ChefMix& chef, int piste, double ecart, const juce::String& raison);
+// Where track `piste`'s fader goes when moved by `ecart` dB, within the
+// fader's range; none when it may not move (a fader the user pulled down,
+// or one whose level was never read) or would stay where it is.
+std::optional<double> faderVise(const ChefMix& chef, const Faders& faders, int piste, double ecart);
+
+// Puts the fader row of track `piste` at `niveau`; a track without one gets
+// one, its level and position before as the companion gave them, so that
+// Annuler and Avant put it back. Its position after is unknown until the
+// companion reports it.
+ChefMix::Ligne& poserFader(ChefMix& chef, int piste, double niveau, const juce::String& raison);
 
 } // namespace chefmix

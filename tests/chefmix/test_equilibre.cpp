@@ -285,6 +285,8 @@ TEST(EquilibreAuBanc, UnePisteSansNuvorelCompteEtBougeAvecSonGroupe)
     auto ligne = chefmix::ligneFader(e.chef.pistesCompagnon[(std::size_t) guitare], "la proposition");
     ligne.apres = -4.0;
     ligne.gain = 2.0;
+    ligne.valeurApres = 1122;
+    ligne.faderConfirme = ChefMix::Cote::Apres;
     e.chef.etatAffiche.lignes.push_back(ligne);
 
     ASSERT_TRUE(e.premierTour());
@@ -297,7 +299,10 @@ TEST(EquilibreAuBanc, UnePisteSansNuvorelCompteEtBougeAvecSonGroupe)
     EXPECT_TRUE(e.gardeLAvant(*rangee, guitare));
     EXPECT_DOUBLE_EQ(rangee->apres, -10.0);
     EXPECT_DOUBLE_EQ(rangee->gain, -4.0);
-    // The companion sets it; the next round reads the guitar where it says.
+    // Nowhere sure while the companion moves it...
+    EXPECT_FALSE(rangee->valeurApres.presente());
+    EXPECT_EQ(rangee->faderConfirme, ChefMix::Cote::Aucun);
+    // ... then where it says; the next round reads the guitar there.
     e.jouer(50.0);
     EXPECT_EQ(e.faders(guitare), (std::vector<double> { -10.0 }));
     EXPECT_TRUE(rangee->valeurApres.presente());

@@ -21,6 +21,7 @@ struct Variante
     int style = 0;           // the processor's style setting, 0 automatic
     float cible = -14.0f;    // its loudness target
     studio::ChaineMaster master;
+    studio::PistesSession pistes = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const Variante& v) { return os << v.nom; }
@@ -31,6 +32,9 @@ const Variante VARIANTES[] = {
     { "cibleParDefaut", 0, -11.5f, {} },
     { "sansColle", 0, -14.0f, { true, false } },
     { "sansFreresAuMaster", 0, -14.0f, { false, false } },
+    // The rounds move these tracks' faders through the companion: Annuler
+    // puts them back with the rest.
+    { "pistesSansNuvorel", 0, -14.0f, {}, { { "Guitar L", "Keys" }, false } },
 };
 
 // Early ends of the final volume that the journal documents: the loudness
@@ -78,7 +82,7 @@ struct MixEntier : SessionEcoute
 {
     explicit MixEntier(const Variante& v)
     {
-        studio::monterSession(s, v.master);
+        studio::monterSession(s, v.master, v.pistes);
         s.processeur->styleMix = v.style;
         s.processeur->cibleLufs = v.cible;
     }

@@ -375,3 +375,18 @@ TEST(NiveauAuBanc, UnKickSansNuvorelDonneLeMouvementParSonSolo)
     EXPECT_EQ(n.volumes(basse), (std::vector<float> { 6.0f }));
     EXPECT_TRUE(n.journalDit("Niveaux mesurés : kick à −12,0 dB.")) << n.chef.etatAffiche.journal.joinIntoString("|");
 }
+
+// The companion left before the round moves a fader: the run ends as every
+// failure does, and no row claims a fader that nobody was asked to move.
+TEST(NiveauAuBanc, SansCompagnonAucuneRangeeNeDitUnFaderBouge)
+{
+    Niveau n;
+    n.trace("Kick", Famille::Kick, -20.0);
+    const int guitare = n.pisteAuFader("Gtr", Famille::Solo, -30.0, zone(3), -6.0);
+    n.banc.reseau.debrancher(n.compagnon);
+    n.chef.demarrerNiveau();
+    EXPECT_TRUE(n.jouerTantQue(Phase::Niveau, 10000.0));
+    EXPECT_TRUE(n.chef.etatAffiche.echoue);
+    EXPECT_TRUE(n.chef.etatAffiche.texteEtat.startsWith(utf8("Tirvane Mix n'est plus branché."))) << n.chef.etatAffiche.texteEtat;
+    EXPECT_EQ(n.ligneFader(guitare), nullptr);
+}
