@@ -63,7 +63,10 @@ std::string texte(const std::map<std::string, double>& niveaux)
 // One session, listened to, proposed, applied, up to the comparison.
 struct MixAuStudio : SessionEcoute
 {
-    explicit MixAuStudio(const studio::PistesSession& pistes = {}) { studio::monterSession(s, {}, pistes); }
+    explicit MixAuStudio(const studio::PistesSession& pistes = {}, studio::Studio::Options o = {}) : SessionEcoute(o)
+    {
+        studio::monterSession(s, {}, pistes);
+    }
 
     // Moves `db` of a track's level from its source into its fader: the
     // master hears the same, to the fader's step (a few thousandths of a
@@ -120,8 +123,8 @@ const Partage PARTAGES[] = {
     { "plusieursPistes",
       { { "Snare", 0.0, 5.0 }, { "Backing Vocals", 0.0, -6.0 }, { "Bass", 0.0, -4.0 }, { "Hats", 0.0, 7.0 } },
       {} },
-    { "pisteSansNuvorelEtKick", { { "Kick", 0.0, 6.0 }, { "Guitar L", 0.0, -6.0 } }, { { "Guitar L" }, false } },
-    { "clavierSansNuvorel", { { "Snare", 0.0, 4.0 }, { "Keys", 0.0, -5.0 } }, { { "Keys" }, false } },
+    { "basseSansNuvorelEtKick", { { "Kick", 0.0, 6.0 }, { "Bass", 0.0, -6.0 } }, { { "Bass" }, false } },
+    { "percussionSansNuvorel", { { "Snare", 0.0, 4.0 }, { "Perc", 0.0, 5.0 } }, { { "Perc" }, false } },
 };
 
 class Repartition : public testing::TestWithParam<Partage>
@@ -130,7 +133,12 @@ class Repartition : public testing::TestWithParam<Partage>
 } // namespace
 
 // The same heard mix, its levels split otherwise between sources and faders,
-// ends at the same balance after the faders.
+// ends at the same balance after the faders. The rounds decide in steps (a
+// threshold rounded to half a dB, a group left alone within a dB of its
+// mark): a reading a few hundredths of a dB apart, as a fader's step makes,
+// can fall on the other side of one, and the two ends then differ by up to
+// that step. Fader-only tracks sit where no similar track follows them or
+// comes before them, which the stack recognition would take for a bus.
 TEST_P(Repartition, LeMixFiniNeDependPasDeCeQuiEstDansLeFader)
 {
     const auto& cas = GetParam();
@@ -172,14 +180,14 @@ double cibleFinale(const studio::Studio& s) { return std::min((double) s.process
 } // namespace
 
 // A mix kept and run again stays where it is: three whole passes on a
-// session whose guitar and keys have no volume-and-EQ sibling and whose
+// session whose bass and percussion have no volume-and-EQ sibling and whose
 // snare's top alone fills the hats' share, each kept and the next run on it.
 TEST(Passes, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
 {
     studio::PistesSession pistes;
-    pistes.sansNuvorel = { "Guitar L", "Keys" };
+    pistes.sansNuvorel = { "Bass", "Perc" };
     pistes.caisseBrillante = true;
-    MixAuStudio m(pistes);
+    MixAuStudio m(pistes, studio::Studio::Options { 1000.0, 50.0, 10.0, 2u });
     m.s.processeur->cibleLufs = -14.0f;
 
     std::map<std::string, double> premiere;
