@@ -2,14 +2,9 @@
 #include "chefmix/Proposition.h"
 #include "chefmix/VolumesPistes.h"
 
-#include "reseau/Catalogue.h"
-#include "reseau/Message.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-namespace cat = tirvane::reseau::catalogue;
 
 // The level round: every track moves by one common amount that puts the
 // kick's peak at its mark (without a kick, the master's input at its
@@ -200,4 +195,3 @@ void ChefMix::pasNiveau(double maintenant)
                             + juce::String(tour) + chefmix::utf8(")…");
     signaler();
 }
-
