@@ -346,15 +346,11 @@ private:
     // `concerne` names): the positions and levels reached, and whether each
     // is confirmed on the after side.
     void prendreFadersFaits(const chefmix::ReponseCompagnon& reponse, const std::function<bool(const Ligne&)>& concerne);
-
-public:
     // Moves the faders of tracks whose fader is all they have, each by its
     // amount (track index, dB), through the companion, their rows saying
     // `raison`; the round's readings start again once the companion has
     // placed them. False when no fader moved.
     bool deplacerFaders(const std::vector<std::pair<int, double>>& ecarts, const juce::String& raison);
-
-private:
     // A round's fader moves are in place: its next readings start now.
     void surFadersDesTours(const chefmix::ReponseCompagnon& reponse, const std::vector<juce::int64>& pistes);
     bool ecoutesEnCours();

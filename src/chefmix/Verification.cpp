@@ -47,10 +47,8 @@ constexpr double PART_ENTREE = 0.8;
 constexpr double ECART_MIN = 0.3;
 constexpr float PAS_ENTREE = 0.1f;
 
-// What this round may set on each master sibling, beyond the master EQ's
-// bands (chefmix::ids::NUVOREL_MASTER).
-constexpr const char* REGLES_SPANVEL[] = { "elargir1", "elargir2", "elargir3", "elargir4",
-                                           "mono1",    "mono2",    "mono3",    "mono4" };
+// What this round may set on the clipper; on the EQ and the width of the
+// master, their bands (chefmix::ids::NUVOREL_MASTER, LARGEURS_SPANVEL).
 constexpr const char* REGLES_CRESTOK[] = { "plafond", "entree" };
 
 // "A", "A et B", "A, B et C".
@@ -77,7 +75,7 @@ juce::String resteAFaire(ChefMix& chef)
             nonPublies.add(produit);
     };
     classer(cat::NUVOREL, chef.idNuvorelMaster, chefmix::ids::NUVOREL_MASTER);
-    classer(cat::SPANVEL, chef.idSpanvel, REGLES_SPANVEL);
+    classer(cat::SPANVEL, chef.idSpanvel, chefmix::ids::LARGEURS_SPANVEL);
     classer(cat::CRESTOK, chef.idCrestok, REGLES_CRESTOK);
 
     juce::StringArray parties;

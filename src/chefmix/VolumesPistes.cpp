@@ -74,9 +74,9 @@ ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, c
     return &l;
 }
 
-Faders::Faders(const ChefMix& chef) : chef(chef)
+Faders::Faders(const ChefMix& leChef) : chef(leChef)
 {
-    for (const auto& l : chef.etatAffiche.lignes)
+    for (const auto& l : leChef.etatAffiche.lignes)
         if (l.estFader())
             poses[l.piste] = l.apres;
 }

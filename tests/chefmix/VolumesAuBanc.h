@@ -93,7 +93,7 @@ struct VolumesAuBanc
         tirvane::Mesures solo;
         solo.valide = solo.bandesValides = true;
         std::copy(bandes.begin(), bandes.end(), solo.bandes);
-        solo.lufs = 0.0;
+        solo.lufs = 0.0; // its unweighted level at 0 LUFS tells the loudness that gives `rms`
         solo.lufs = rms - tirvane::mixauto::niveauRms(solo);
         solo.crete = rms + 6.0;
         const int i = pisteCompagnon(nom, famille, fader, solo);

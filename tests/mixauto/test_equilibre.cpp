@@ -262,7 +262,9 @@ TEST(Solveur, UnGroupeHorsDeLaPorteeDeSesPistesGardeZero)
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->raison.rfind(c.debutRaison, 0), 0u) << r->raison;
         if (c.enPlace)
+        {
             EXPECT_EQ(r->gain, p.decalage);
+        }
     }
 }
 

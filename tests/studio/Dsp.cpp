@@ -417,10 +417,10 @@ Mesureur::Releve Mesureur::clore()
     {
         double somme = 0.0;
         std::int64_t taille = 0;
-        for (int k = b; k < std::min(periodes, b + PERIODES_BLOC); ++k)
+        for (int j = b; j < std::min(periodes, b + PERIODES_BLOC); ++j)
         {
-            somme += p[(std::size_t) k];
-            taille += t[(std::size_t) k];
+            somme += p[(std::size_t) j];
+            taille += t[(std::size_t) j];
         }
         moyennes[(std::size_t) b] = taille > 0 ? somme / (double) taille : 0.0;
     }

@@ -111,24 +111,30 @@ float kick(std::int64_t k, std::uint32_t g)
     return ton[i] + 0.15f * decroissance<400000>(t) * bruit(g, k);
 }
 
-float caisse(std::int64_t k, std::uint32_t g)
-{
-    const auto [t, battement] = dans(k, BATTEMENT);
-    if (battement % 2 == 0)
-        return 0.0f; // beats 2 and 4 only
-    // The wires' noise, averaged over 4 samples: a snare's rattle lives in the
-    // presence zone and fades above it, where white noise would put most of
-    // its energy and make the snare as bright as a hi-hat.
-    const float fils = 0.25f * (bruit(g, k) + bruit(g, k - 1) + bruit(g, k - 2) + bruit(g, k - 3));
-    return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * fils;
-}
-
-float caisseBrillante(std::int64_t k, std::uint32_t g)
+// A snare hit on beats 2 and 4: its body, and its wires' noise `fils` (a
+// function of the sample's position).
+template <typename Fils>
+float frappeCaisse(std::int64_t k, Fils fils)
 {
     const auto [t, battement] = dans(k, BATTEMENT);
     if (battement % 2 == 0)
         return 0.0f;
-    return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * bruit(g, k);
+    return 0.45f * decroissance<25000>(t) * sinus(190.0 * t) + 0.5f * decroissance<18000>(t) * fils(k);
+}
+
+float caisse(std::int64_t k, std::uint32_t g)
+{
+    // The wires' noise, averaged over 4 samples: a snare's rattle lives in the
+    // presence zone and fades above it, where white noise would put most of
+    // its energy and make the snare as bright as a hi-hat.
+    return frappeCaisse(k, [g](std::int64_t i)
+                        { return 0.25f * (bruit(g, i) + bruit(g, i - 1) + bruit(g, i - 2) + bruit(g, i - 3)); });
+}
+
+// The same with white noise: the bright snare.
+float caisseBrillante(std::int64_t k, std::uint32_t g)
+{
+    return frappeCaisse(k, [g](std::int64_t i) { return bruit(g, i); });
 }
 
 float charley(std::int64_t k, std::uint32_t g)
