@@ -25,6 +25,7 @@
 #include "chefmix/Interfaces.h"
 #include "chefmix/LectureCompagnon.h"
 #include "chefmix/LectureFreres.h"
+#include "chefmix/LectureSolo.h"
 #include "mixauto/Familles.h"
 #include "mixauto/Proposition.h"
 
@@ -385,6 +386,12 @@ public:
     // which a pass over many siblings uses).
     juce::String nomDuPlugin(int numero, int& piste) const;
     void associerParLecoute(int piste);
+    // While a track is heard alone, takes what its volume-and-EQ sibling
+    // reads, with the vocal compressors on the same track (every such
+    // sibling not yet matched, when the track has none yet);
+    // `finirLectureSolo` keeps the reading of the sibling matched to it.
+    void lireFreresDuSolo(int piste);
+    void finirLectureSolo(int piste);
 
     // ---- Sibling listening requests.
     // What `etatEcoute` answers for the last request sent to a sibling.
@@ -576,6 +583,10 @@ public:
     std::vector<int> ordre;
     std::size_t curseur = 0;
     std::vector<tirvane::Mesures> mesuresPistes;
+    // What each track's siblings read during its solo, by track index, and
+    // during the solo under way.
+    std::map<int, chefmix::LectureSolo> lecturesSolo;
+    chefmix::EcouteDuSolo ecouteDuSolo;
     tirvane::Mesures mesureMix;
     double mixOrigine = 0.0;
     juce::StringArray notesEcoute;

@@ -101,6 +101,8 @@ void ChefMix::demarrerEcoute()
 
     ordre.clear();
     mesuresPistes.assign(pistesCompagnon.size(), tirvane::Mesures {});
+    lecturesSolo.clear();
+    ecouteDuSolo = {};
     for (std::size_t i = 0; i < pistesCompagnon.size(); ++i)
         if (aEcouter(pistesCompagnon[i]))
             ordre.push_back((int) i);

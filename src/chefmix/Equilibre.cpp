@@ -10,10 +10,12 @@
 #include <optional>
 
 // The balance round: with the compressors in place, each track's sibling
-// reports its loudness and zones; the groups are summed in power, each track
-// at its level in the mix (after its fader), against the kick and moved
-// toward their usual distance to it, a few rounds at most. A track whose
-// fader is all it has moves with its group, through the companion.
+// reports its loudness and zones; the groups are summed in power on the
+// proposal's channels, each track at its level in the mix on the analyser's
+// scale (VolumesPistes.h), against the kick and moved toward their usual
+// distance to it, a few rounds at most, a cut no further than its lever
+// allows. A track whose fader is all it has moves with its group, through
+// the companion.
 
 using tirvane::mixauto::Famille;
 
@@ -21,7 +23,7 @@ namespace
 {
 // Balance class of each family but the output one: kick, snare group, hats
 // group, bass and sub, vocals, other instruments.
-constexpr int KICK = 0, CAISSE = 1, CHARLEYS = 2, NB_CLASSES = 6;
+constexpr int KICK = 0, CAISSE = 1, NB_CLASSES = 6;
 constexpr int CLASSE_EQUILIBRE[tirvane::mixauto::NB_FAMILLES - 1] = { 0, 1, 2, 3, 3, 4, 4, 5, 5, 5, 1, 5 };
 const char* const NOMS_GROUPES[NB_CLASSES] = { "kick", "caisse claire", "charleys", "basse", "voix", "musique" };
 
@@ -51,43 +53,28 @@ struct Apport
     bool mobile;
 };
 
-// The power of each group, and the part of it that the group's own
-// followed tracks do not carry (`fixe`): the low part of every drum track
-// counts as kick, its middle as snare and its top as hats, so a bright
-// snare's top sits in the hats' sum whatever the hats do.
+// The power of each group's channel, split as the proposal splits it, and
+// the part of it that the group's own followed tracks do not carry (`fixe`).
 struct Sommes
 {
-    std::array<double, NB_CLASSES> total {}, fixe {};
+    tirvane::mixauto::CanauxEquilibre total {}, fixe {};
 };
 
 Sommes sommesDesGroupes(const std::vector<Apport>& apports)
 {
     Sommes s;
-    const auto ajouter = [&s](int groupe, double p, bool propre) {
-        s.total[(std::size_t) groupe] += p;
-        if (! propre)
-            s.fixe[(std::size_t) groupe] += p;
-    };
     for (const auto& a : apports)
     {
-        const double p = std::max(PLANCHER, a.puissance);
-        const auto f = a.famille;
-        if (f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Batterie || f == Famille::Charley)
+        double zones[6];
+        for (std::size_t k = 0; k < 6; ++k)
+            zones[k] = std::pow(10.0, a.bandes[k] / 10.0);
+        const auto canaux = tirvane::mixauto::canauxEquilibre(a.famille, std::max(PLANCHER, a.puissance), zones);
+        for (std::size_t k = 0; k < NB_CLASSES; ++k)
         {
-            std::array<double, 6> e {};
-            double total = 0.0;
-            for (std::size_t k = 0; k < 6; ++k)
-                total += e[k] = std::pow(10.0, a.bandes[k] / 10.0);
-            total = std::max(PLANCHER, total);
-            ajouter(KICK, p * (e[0] + e[1]) / total, a.mobile && a.classe == KICK);
-            if (f != Famille::Kick)
-            {
-                ajouter(CAISSE, p * (e[2] + e[3] + e[4]) / total, a.mobile && a.classe == CAISSE);
-                ajouter(CHARLEYS, p * e[5] / total, a.mobile && a.classe == CHARLEYS);
-            }
+            s.total[k] += canaux[k];
+            if (! (a.mobile && a.classe == (int) k))
+                s.fixe[k] += canaux[k];
         }
-        else
-            ajouter(a.classe, p, a.mobile);
     }
     return s;
 }
@@ -152,17 +139,18 @@ void ChefMix::pasEquilibre(double maintenant)
     if (! pret && maintenant - debutEtape < DECISION_MAX_MS)
         return;
 
-    // Every track at its level in the mix: its sibling's reading plus its
-    // fader, or, for a track whose fader is all it has, its solo plus what
-    // its fader moved since. Both move with their group.
+    // Every track at its level in the mix, on the analyser's scale; a track
+    // whose fader is all it has is its solo plus what its fader moved since.
+    // Both move with their group.
     const chefmix::Faders fadersActuels(*this);
     std::vector<Apport> apports;
     apports.reserve(suiviEquilibres.size());
     for (const auto& s : suiviEquilibres)
         if (! s.puissances.empty())
-            apports.push_back({ (Famille) s.famille, s.classe,
-                                moyenne(s.puissances) * std::pow(10.0, fadersActuels.actuel(s.piste) / 10.0), s.bandes,
-                                true });
+        {
+            const auto dansLeMix = chefmix::sonieDansLeMix(*this, fadersActuels, s.piste, moyenne(s.puissances), s.bandes);
+            apports.push_back({ (Famille) s.famille, s.classe, dansLeMix.puissance, dansLeMix.bandes, true });
+        }
     std::vector<std::pair<int, int>> fadersSeuls; // {track, class}
     for (const int piste : chefmix::pistesAuFader(*this, true))
     {
@@ -211,13 +199,18 @@ void ChefMix::pasEquilibre(double maintenant)
         if (std::abs(cible - niveau[k]) < TOLERANCE_DB || ! porte[k] || ! (mobile > 0.0))
             continue;
         // What the group's own followed tracks must move for the group to
-        // reach its mark, the rest of its sum staying: none when the rest
-        // alone already stands there (a cut of the hats cannot undo a
-        // bright snare's top).
+        // reach its mark, the rest of its sum staying (without end when the
+        // rest alone already stands there); a cut stops at the lever bound,
+        // so tracks that carry little of their channel (the hats beside a
+        // bright snare's top) are not driven down for it.
         const double voulue = somme[KICK] * std::pow(10.0, cible / 10.0) - sommes.fixe[k];
-        if (! (voulue > 0.0))
+        double c = voulue > 0.0 ? PAS * 10.0 * std::log10(voulue / mobile) : -CORRECTION_MAX_DB;
+        if (c < 0.0)
+            c = std::max(c, tirvane::mixauto::coupeMaxLevier(mobile / somme[k]));
+        c = std::clamp(c, -CORRECTION_MAX_DB, CORRECTION_MAX_DB);
+        if (std::abs(c) < CORRECTION_MIN_DB)
             continue;
-        correction[k] = std::clamp(PAS * 10.0 * std::log10(voulue / mobile), -CORRECTION_MAX_DB, CORRECTION_MAX_DB);
+        correction[k] = c;
         aCorriger = true;
     }
     const juce::String groupes = resume.joinIntoString(", ");

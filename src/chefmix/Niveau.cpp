@@ -9,8 +9,8 @@
 // The level round: every track moves by one common amount that puts the
 // kick's peak at its mark (without a kick, the master's input at its
 // ceiling, which the kick may not push past either), and a track whose peak
-// would still stand above the kick's comes down to it. A track's peak is its
-// sibling's reading plus its fader; a track whose fader is all it has moves
+// would still stand above the kick's comes down to it. Peaks are read on the
+// analyser's scale (VolumesPistes.h); a track whose fader is all it has moves
 // by its fader, through the companion, so that the balance the proposal set
 // holds. The glue compressor's input level found on the way is left for the
 // glue round.
@@ -92,10 +92,10 @@ void ChefMix::pasNiveau(double maintenant)
     if (! pret && maintenant - debutEtape < DECISION_MAX_MS)
         return;
 
-    // Peaks as the master gets them: after each track's fader.
+    // Peaks as the master gets them, on the analyser's scale.
     const chefmix::Faders fadersActuels(*this);
-    const auto apresFader = [&fadersActuels](const SuiviNiveau& s) {
-        return s.cretes.empty() ? ABSENT : plusHaut(s.cretes, ABSENT) + fadersActuels.actuel(s.piste);
+    const auto apresFader = [this, &fadersActuels](const SuiviNiveau& s) {
+        return s.cretes.empty() ? ABSENT : chefmix::creteDansLeMix(*this, fadersActuels, s.piste, plusHaut(s.cretes, ABSENT));
     };
     double kick = ABSENT;
     bool avecKick = false;

@@ -52,7 +52,11 @@ void ChefMix::pasEcouteMinutee(double maintenant)
         return;
     }
     if (maintenant - debutEtape < dureeMesure * 1000.0)
+    {
+        if (etatAffiche.phase == Phase::EcoutePiste && curseur < ordre.size())
+            lireFreresDuSolo(ordre[curseur]);
         return;
+    }
     const auto publiees = hote.copierMesures();
     if (! publiees.enLecture)
     {
@@ -95,6 +99,7 @@ void ChefMix::pasEcouteMinutee(double maintenant)
             const int piste = ordre[curseur++];
             mesuresPistes[(std::size_t) piste] = m;
             associerParLecoute(piste);
+            finirLectureSolo(piste);
             etatAffiche.progression = (float) curseur / total;
             break;
         }

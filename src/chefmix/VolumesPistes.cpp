@@ -1,6 +1,7 @@
 #include "chefmix/VolumesPistes.h"
 #include "chefmix/Proposition.h"
 
+#include "mixauto/Proposition.h"
 #include "reseau/Catalogue.h"
 #include "reseau/Message.h"
 
@@ -93,6 +94,126 @@ double Faders::deplace(int piste) const
     return actuel(piste) - pisteDe(chef.pistesCompagnon, piste).db;
 }
 
+// The track's solo and its sibling's reading during it, when both can be
+// compared; null otherwise.
+static const tirvane::Mesures* soloComparable(const ChefMix& chef, int piste, const LectureSolo*& lecture)
+{
+    const auto k = (std::size_t) piste;
+    const auto l = chef.lecturesSolo.find(piste);
+    if (piste < 0 || k >= chef.mesuresPistes.size() || l == chef.lecturesSolo.end())
+        return nullptr;
+    lecture = &l->second;
+    return chef.mesuresPistes[k].valide ? &chef.mesuresPistes[k] : nullptr;
+}
+
+SonieDansLeMix sonieDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double puissance,
+                              const std::array<double, 6>& bandes)
+{
+    SonieDansLeMix s;
+    const LectureSolo* lecture = nullptr;
+    const auto* solo = soloComparable(chef, piste, lecture);
+    if (solo == nullptr || ! solo->bandesValides || ! std::isfinite(solo->lufs) || ! lecture->sonieUtilisable()
+        || ! (puissance > 0.0))
+    {
+        s.puissance = puissance * std::pow(10.0, faders.actuel(piste) / 10.0);
+        s.bandes = bandes;
+        return s;
+    }
+    s.puissance = std::pow(10.0, (tirvane::mixauto::niveauRms(*solo) - lecture->ecartAval + faders.deplace(piste)) / 10.0)
+                  * puissance / lecture->puissanceMoyenne();
+    // Each zone as the solo had it, moved as the sibling's moved (its EQ).
+    const auto avant = lecture->zonesMoyennes();
+    for (std::size_t z = 0; z < 6; ++z)
+        s.bandes[z] = solo->bandes[z] + bandes[z] - 10.0 * std::log10(std::max(1e-30, avant[z]));
+    return s;
+}
+
+double creteDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double crete)
+{
+    const LectureSolo* lecture = nullptr;
+    const auto* solo = soloComparable(chef, piste, lecture);
+    if (solo == nullptr || ! std::isfinite(solo->crete) || ! lecture->creteUtilisable())
+        return crete + faders.actuel(piste);
+    return solo->crete - lecture->ecartCreteAval + crete - lecture->creteMax() + faders.deplace(piste);
+}
+
+MesuresFrere lectureEnFinDeChaine(const MesuresFrere& nuvorel, const MesuresFrere& aval)
+{
+    MesuresFrere m = nuvorel;
+    m.lufs = aval.lufs;
+    m.crete = aval.crete;
+    return m;
+}
+
+void LectureSolo::prendre(const MesuresFrere& m)
+{
+    if (! m.lufs || ! (*m.lufs >= LUFS_AUDIBLE) || ! m.secondes || *m.secondes == secondes)
+        return;
+    secondes = *m.secondes;
+    if (m.crete)
+    {
+        crete = std::max(crete, *m.crete);
+        ++nombreCretes;
+    }
+    if (! m.bandes)
+        return;
+    tirvane::Mesures mesure;
+    mesure.valide = mesure.bandesValides = true;
+    mesure.lufs = *m.lufs;
+    std::copy(m.bandes->begin(), m.bandes->end(), mesure.bandes);
+    puissance += std::pow(10.0, tirvane::mixauto::niveauRms(mesure) / 10.0);
+    for (std::size_t z = 0; z < 6; ++z)
+        zones[z] += std::pow(10.0, (*m.bandes)[z] / 10.0);
+    ++nombre;
+}
+
+std::array<double, 6> LectureSolo::zonesMoyennes() const
+{
+    std::array<double, 6> z {};
+    for (std::size_t k = 0; k < 6; ++k)
+        z[k] = nombre > 0 ? zones[k] / nombre : 0.0;
+    return z;
+}
+
+void EcouteDuSolo::noterCretes(int numero, const MesuresFrere& m)
+{
+    auto& c = cretes[numero];
+    if (m.entree)
+        c.entree = std::max(c.entree, *m.entree);
+    if (m.crete)
+        c.sortie = std::max(c.sortie, *m.crete);
+}
+
+int EcouteDuSolo::finDeChaine(int nuvorel, const std::vector<int>& candidats) const
+{
+    // Peaks agree to a hundredth of a dB when one insert hears the other.
+    constexpr double MEME_CRETE_DB = 0.05;
+    const auto trouve = cretes.find(nuvorel);
+    if (trouve == cretes.end() || ! std::isfinite(trouve->second.entree) || ! std::isfinite(trouve->second.sortie))
+        return 0;
+    const double entreeNuvorel = trouve->second.entree;
+    const auto proches = [](double a, double b) { return std::isfinite(a) && std::isfinite(b) && std::abs(a - b) <= MEME_CRETE_DB; };
+    int fin = 0;
+    double sortie = trouve->second.sortie;
+    std::vector<int> restants = candidats;
+    for (bool avance = true; avance;)
+    {
+        avance = false;
+        for (auto c = restants.begin(); c != restants.end(); ++c)
+        {
+            const auto lu = cretes.find(*c);
+            if (lu == cretes.end() || ! proches(lu->second.entree, sortie) || proches(lu->second.sortie, entreeNuvorel))
+                continue;
+            fin = *c;
+            sortie = lu->second.sortie;
+            restants.erase(c);
+            avance = true;
+            break;
+        }
+    }
+    return fin;
+}
+
 std::vector<int> pistesAuFader(const ChefMix& chef, bool actives)
 {
     using tirvane::mixauto::Participation;
@@ -174,4 +295,74 @@ void ChefMix::surFadersDesTours(const chefmix::ReponseCompagnon& reponse, const 
     for (auto& s : suiviNiveaux)
         s.cretes.clear();
     echantillons.clear();
+}
+
+namespace
+{
+// The vocal compressors the listening set on the track where sibling
+// `nuvorel` sits (same track name), by number.
+std::vector<int> compresseursDeLaPiste(const ChefMix& chef, const ReseauMix& reseau, const tirvane::reseau::Instance& nuvorel)
+{
+    std::vector<int> numeros;
+    for (const auto* liste : { &chef.lumbrelsVoix, &chef.sibraksVoix })
+        for (const int numero : *liste)
+            if (const auto c = reseau.instance(numero); c && c->piste == nuvorel.piste)
+                numeros.push_back(numero);
+    return numeros;
+}
+} // namespace
+
+void ChefMix::lireFreresDuSolo(int piste)
+{
+    if (const auto associee = associations.find(piste); associee != associations.end())
+    {
+        const auto nuvorel = reseau.instance(associee->second);
+        if (! nuvorel)
+            return;
+        const auto m = chefmix::dernieresMesures(*nuvorel);
+        if (! m)
+            return;
+        ecouteDuSolo.noterCretes(nuvorel->numero, *m);
+        ecouteDuSolo.lectures[{ nuvorel->numero, 0 }].prendre(*m);
+        for (const int numero : compresseursDeLaPiste(*this, reseau, *nuvorel))
+            if (const auto aval = reseau.instance(numero))
+                if (const auto lu = chefmix::dernieresMesures(*aval))
+                {
+                    ecouteDuSolo.noterCretes(numero, *lu);
+                    ecouteDuSolo.lectures[{ nuvorel->numero, numero }].prendre(chefmix::lectureEnFinDeChaine(*m, *lu));
+                }
+        return;
+    }
+    // Matched by listening at the end of the solo: every candidate listens.
+    std::set<int> pris;
+    for (const auto& [i, numero] : associations)
+        pris.insert(numero);
+    for (const auto& instance : reseau.instances())
+        if (instance.plugin == tirvane::reseau::catalogue::NUVOREL && pris.count(instance.numero) == 0
+            && ! estLeMaster(instance.piste))
+            if (const auto m = chefmix::dernieresMesures(instance))
+                ecouteDuSolo.lectures[{ instance.numero, 0 }].prendre(*m);
+}
+
+void ChefMix::finirLectureSolo(int piste)
+{
+    const auto associee = associations.find(piste);
+    const auto nuvorel = associee != associations.end() ? reseau.instance(associee->second) : std::nullopt;
+    if (nuvorel)
+    {
+        const int aval = ecouteDuSolo.finDeChaine(nuvorel->numero, compresseursDeLaPiste(*this, reseau, *nuvorel));
+        auto lecture = ecouteDuSolo.lectures.find({ nuvorel->numero, aval });
+        if (lecture == ecouteDuSolo.lectures.end())
+            lecture = ecouteDuSolo.lectures.find({ nuvorel->numero, 0 });
+        const auto propre = ecouteDuSolo.lectures.find({ nuvorel->numero, 0 });
+        if (propre != ecouteDuSolo.lectures.end())
+        {
+            auto& lue = lecturesSolo[piste] = propre->second;
+            if (lecture != propre && lecture->second.sonieUtilisable() && propre->second.sonieUtilisable())
+                lue.ecartAval = 10.0 * std::log10(lecture->second.puissanceMoyenne() / propre->second.puissanceMoyenne());
+            if (lecture != propre && lecture->second.creteUtilisable() && propre->second.creteUtilisable())
+                lue.ecartCreteAval = lecture->second.creteMax() - propre->second.creteMax();
+        }
+    }
+    ecouteDuSolo = {};
 }

@@ -5,15 +5,32 @@
 // sibling's volume or the track's fader through its row of the proposal
 // table, and a track's level in the mix.
 //
-// A sibling reads its track before the host's fader. So wherever a round
-// compares a track with another track, or with a mark set on the master,
-// the track's level is its sibling's reading plus its fader's level now;
-// a track whose fader is all it has is its solo from the listening pass plus
-// what its fader moved since. The result then does not depend on how a level
-// is split between the source and the fader.
+// Wherever a round compares a track with another track, or with a mark set
+// on the master, it reads the track on the analyser's scale, the one the
+// proposal and its targets are in: the track's solo from the listening pass
+// plus what its sibling's reading and its fader moved since that solo, for
+// loudness (power and zones) and for peaks alike. A sibling reads its track
+// before the host's fader, and meters in its own way (a short-term loudness
+// reads sparse hits lower than the analyser's integrated one; on a mono
+// track feeding a stereo master, the pan law sets its loudness and its peak
+// apart from what the master hears, each by its own amount): only what its
+// reading moved counts, so the result depends neither on how a sibling
+// meters nor on how a level is split between the source and the fader. A
+// track whose fader is all it has is its solo plus what its fader moved. A
+// sibling that gave no usable reading during its track's solo is read as its
+// reading plus the fader's level now.
+//
+// The vocal compressors the listening puts on a voice count as level-neutral
+// from there on: their make-up gives back what they take (the compression
+// round), and a later listening finds them at rest at the level the rounds
+// leave. Where they stand after the volume-and-EQ sibling, the solo heard
+// what they took at their listening settings; the solo is read at the
+// sibling's output instead, less what they took then (`LectureSolo`), so the
+// next pass's listening hears the voice where the rounds left it.
 
 #include "chefmix/ChefMix.h"
 #include "chefmix/LectureFreres.h"
+#include "chefmix/LectureSolo.h"
 
 #include <optional>
 #include <unordered_map>
@@ -55,6 +72,20 @@ private:
     const ChefMix& chef;
     std::unordered_map<juce::int64, double> poses; // companion track id -> level of its last fader row
 };
+
+// A followed track's loudness in the mix, on the analyser's scale: its power
+// (linear, unweighted) and its six zone shares (dB), from its sibling's mean
+// power now (`puissance`, linear) and its zones now (`bandes`, dB).
+struct SonieDansLeMix
+{
+    double puissance = 0.0;
+    std::array<double, 6> bandes {};
+};
+SonieDansLeMix sonieDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double puissance,
+                              const std::array<double, 6>& bandes);
+// A followed track's peak in the mix, on the analyser's scale, from its
+// sibling's peak now (dBFS).
+double creteDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double crete);
 
 // Tracks whose fader is all the run moves of them, by index: no volume-and-EQ
 // sibling, a fader the run may set, and moved by the proposal (active, or

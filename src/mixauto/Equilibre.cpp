@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tirvane::mixauto
 {
@@ -23,8 +24,6 @@ constexpr double T[NB_LIGNES][NB_FAMILLES - 1] = {
     { 0, -10.1, -15.8, -0.3, -0.3, -6.8, -6.8, -9.2, -9.2, -9.2, -10.1, -9.2 },
 };
 
-// Solver channels: kick low end, then one per group in CIBLES_EQUILIBRE order.
-constexpr int NB_CANAUX = 1 + NB_GROUPES_EQUILIBRE;
 // Limits of a group's gain while the solver runs.
 constexpr double GAIN_SOLVEUR_MIN = -30.0, GAIN_SOLVEUR_MAX = 24.0;
 
@@ -34,51 +33,6 @@ constexpr Famille ORDRE_ANCRE[] = { Famille::Kick, Famille::CaisseClaire, Famill
                                     Famille::Solo, Famille::Accords,      Famille::Autre };
 
 constexpr const char* AUCUNE_PISTE = "Aucune piste écoutée ne joue sur ce passage : rien à régler.";
-
-// Solver group of a family: -1 for the kick (never moved), else the index
-// into CIBLES_EQUILIBRE; its channel is that index + 1.
-int groupeSolveur(Famille f)
-{
-    switch (f)
-    {
-        case Famille::Kick: return -1;
-        case Famille::CaisseClaire:
-        case Famille::Batterie: return 0;
-        case Famille::Charley: return 1;
-        case Famille::Basse:
-        case Famille::Sub: return 2;
-        case Famille::Voix:
-        case Famille::Choeurs: return 3;
-        default: return 4;
-    }
-}
-
-// Channels of a track: the kick channel holds the low end of every drum
-// track, the snare channel their middle zones and the hats channel their top.
-std::array<double, NB_CANAUX> canaux(const Travail& t, int i)
-{
-    std::array<double, NB_CANAUX> c {};
-    const Famille f = t.famille[i];
-    const double p = puissance(t.rmsApres[i]);
-    const int groupe = groupeSolveur(f);
-    if (groupe <= 1)
-    {
-        const double* z = t.spectres[i].z;
-        double somme = 0.0;
-        for (int k = 0; k < NB_BANDES; ++k)
-            somme += z[k];
-        somme = std::max(1e-30, somme);
-        c[0] = p * (z[0] + z[1]) / somme;
-        if (f != Famille::Kick)
-        {
-            c[1] = p * (z[2] + z[3] + z[4]) / somme;
-            c[2] = p * z[5] / somme;
-        }
-    }
-    else
-        c[groupe + 1] = p;
-    return c;
-}
 
 } // namespace
 
@@ -105,88 +59,165 @@ double appliquerIntensite(double d, Intensite intensite)
     return std::min(std::fabs(d) > seuil ? d : 0.0, 6.0);
 }
 
+int groupeEquilibre(Famille f)
+{
+    switch (f)
+    {
+        case Famille::Kick: return -1;
+        case Famille::CaisseClaire:
+        case Famille::Batterie: return 0;
+        case Famille::Charley: return 1;
+        case Famille::Basse:
+        case Famille::Sub: return 2;
+        case Famille::Voix:
+        case Famille::Choeurs: return 3;
+        case Famille::Solo:
+        case Famille::Accords:
+        case Famille::Effets:
+        case Famille::Autre: return 4;
+        case Famille::BusSortie:
+        default: return -2;
+    }
+}
+
+CanauxEquilibre canauxEquilibre(Famille f, double p, const double (&z)[NB_BANDES])
+{
+    CanauxEquilibre c {};
+    const int groupe = groupeEquilibre(f);
+    if (groupe == -2)
+        return c;
+    if (groupe > 1)
+    {
+        c[(std::size_t) groupe + 1] = p;
+        return c;
+    }
+    double somme = 0.0;
+    for (int k = 0; k < NB_BANDES; ++k)
+        somme += z[k];
+    somme = std::max(1e-30, somme);
+    c[0] = p * (z[0] + z[1]) / somme;
+    if (f != Famille::Kick)
+    {
+        c[1] = p * (z[2] + z[3] + z[4]) / somme;
+        c[2] = p * z[5] / somme;
+    }
+    return c;
+}
+
+double coupeMaxLevier(double part)
+{
+    // Cutting tracks that carry a share m of their channel by x (power)
+    // leaves the channel at 1 - m + m·x. The bound, 3 dB of cut at most for
+    // each dB the channel loses, reads x^(1/3) >= 1 - m + m·x; with y = x^(1/3)
+    // its edges are y = 1 and the root of m·y² + m·y + m - 1 = 0 below it,
+    // which exists only for m above a third and falls to 0 as m reaches 1.
+    if (! (part > 1.0 / 3.0))
+        return 0.0;
+    if (! (part < 1.0))
+        return -std::numeric_limits<double>::infinity();
+    const double y = (std::sqrt(4.0 * part - 3.0 * part * part) - part) / (2.0 * part);
+    return y > 0.0 ? std::min(0.0, 30.0 * std::log10(y)) : -std::numeric_limits<double>::infinity();
+}
+
 bool solveurEquilibre(Travail& t)
 {
     const int n = (int) t.pistes.size();
-    std::vector<std::array<double, NB_CANAUX>> c(n);
-    std::vector<int> groupes(n, -1);
-    std::array<double, NB_CANAUX> s0 {};
+    std::vector<CanauxEquilibre> c(n);
+    std::vector<int> groupes(n, -2);
+    // s0: the channels with every gain at 0; propres: what each group's own
+    // tracks bring to its channel at gain 0.
+    CanauxEquilibre s0 {};
+    double propres[NB_GROUPES_EQUILIBRE] = {};
     bool kick = false, present[NB_GROUPES_EQUILIBRE] = {};
     for (int i = 0; i < n; ++i)
     {
         if (! t.active[i])
             continue;
-        c[i] = canaux(t, i);
-        for (int k = 0; k < NB_CANAUX; ++k)
+        c[i] = canauxEquilibre(t.famille[i], puissance(t.rmsApres[i]), t.spectres[i].z);
+        for (int k = 0; k < NB_CANAUX_EQUILIBRE; ++k)
             s0[k] += c[i][k];
-        groupes[i] = groupeSolveur(t.famille[i]);
-        kick = kick || groupes[i] < 0;
+        groupes[i] = groupeEquilibre(t.famille[i]);
+        kick = kick || groupes[i] == -1;
         if (groupes[i] >= 0)
+        {
             present[groupes[i]] = true;
+            propres[groupes[i]] += c[i][groupes[i] + 1];
+        }
     }
     if (! kick || ! (s0[0] > 0.0))
         return false;
 
-    // The channel sums with each group at its gain; kick tracks and tracks
-    // that are not active count as group -1 (gain 0; the latter have no channels).
-    const auto sommes = [&](const double (&gains)[NB_GROUPES_EQUILIBRE], int sauf) {
+    // The channel sums with each group at its gain; kick tracks count at
+    // gain 0, tracks that are not active not at all.
+    const auto sommes = [&](const double (&gains)[NB_GROUPES_EQUILIBRE]) {
         double facteur[NB_GROUPES_EQUILIBRE];
         for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
             facteur[g] = puissance(gains[g]);
-        std::array<double, NB_CANAUX> s {};
+        CanauxEquilibre s {};
         for (int i = 0; i < n; ++i)
         {
-            if (! t.active[i] || (sauf >= 0 && groupes[i] == sauf))
+            if (! t.active[i] || groupes[i] == -2)
                 continue;
             const double f = groupes[i] < 0 ? 1.0 : facteur[groupes[i]];
-            for (int k = 0; k < NB_CANAUX; ++k)
+            for (int k = 0; k < NB_CANAUX_EQUILIBRE; ++k)
                 s[k] += c[i][k] * f;
         }
         return s;
     };
+    // The share of group g's channel its own tracks carry at gain 0, the
+    // rest of the channel as the other groups' gains leave it in `s`.
+    const auto partPropre = [&](const CanauxEquilibre& s, const double (&gains)[NB_GROUPES_EQUILIBRE], int g) {
+        const double reste = std::max(0.0, s[(std::size_t) g + 1] - propres[g] * puissance(gains[g]));
+        return propres[g] > 0.0 ? propres[g] / (reste + propres[g]) : 0.0;
+    };
 
-    // A group whose channel the other groups' tracks already fill past its
-    // target cannot be brought there by cutting its own tracks: the loop
-    // would only drive them to the floor, silencing them while the channel
-    // barely moves. Such a group keeps 0 and the others are solved again
-    // against the kick level it really leaves (its low end counts in it).
-    bool fige[NB_GROUPES_EQUILIBRE] = {};
+    // Each step closes part of every group's distance to its target, and a
+    // cut stops at the lever bound: where other groups' tracks fill most of
+    // a channel (a bright snare's top in the hats'), cutting the group's own
+    // tracks hardly moves it, and the loop would otherwise silence them.
     double gains[NB_GROUPES_EQUILIBRE] = {};
-    for (bool encore = true; encore;)
+    for (int iteration = 0; iteration < 60; ++iteration)
     {
-        std::fill(std::begin(gains), std::end(gains), 0.0);
-        for (int iteration = 0; iteration < 60; ++iteration)
-        {
-            const std::array<double, NB_CANAUX> s = sommes(gains, -1);
-            const double niveauKick = enDb(s[0]);
-            for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
-                if (present[g] && ! fige[g] && s[g + 1] > 0.0)
-                    gains[g] = std::clamp(gains[g] + 0.8 * (niveauKick + CIBLES_EQUILIBRE[g] - enDb(s[g + 1])),
-                                          GAIN_SOLVEUR_MIN, GAIN_SOLVEUR_MAX);
-        }
-        encore = false;
-        const double niveauKick = enDb(sommes(gains, -1)[0]);
+        const CanauxEquilibre s = sommes(gains);
+        const double niveauKick = enDb(s[0]);
+        double suivants[NB_GROUPES_EQUILIBRE];
         for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
-            if (present[g] && ! fige[g] && gains[g] <= GAIN_SOLVEUR_MIN
-                && enDb(sommes(gains, g)[g + 1]) >= niveauKick + CIBLES_EQUILIBRE[g])
-                fige[g] = encore = true;
+        {
+            suivants[g] = gains[g];
+            if (! present[g] || ! (s[(std::size_t) g + 1] > 0.0))
+                continue;
+            double v = std::clamp(gains[g] + 0.8 * (niveauKick + CIBLES_EQUILIBRE[g] - enDb(s[(std::size_t) g + 1])),
+                                  GAIN_SOLVEUR_MIN, GAIN_SOLVEUR_MAX);
+            if (v < 0.0)
+                v = std::max(v, coupeMaxLevier(partPropre(s, gains, g)));
+            suivants[g] = v;
+        }
+        std::copy(std::begin(suivants), std::end(suivants), std::begin(gains));
     }
+
+    // A group the bound holds at 0 while its channel stands over its target
+    // is in place: the other drum tracks already fill its channel.
+    const CanauxEquilibre fin = sommes(gains);
+    bool tenu[NB_GROUPES_EQUILIBRE] = {};
+    for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
+        tenu[g] = present[g] && gains[g] == 0.0 && coupeMaxLevier(partPropre(fin, gains, g)) == 0.0
+                  && enDb(fin[(std::size_t) g + 1]) > enDb(fin[0]) + CIBLES_EQUILIBRE[g];
 
     double resultat[NB_GROUPES_EQUILIBRE];
     for (int g = 0; g < NB_GROUPES_EQUILIBRE; ++g)
-        resultat[g] = fige[g] ? 0.0 : appliquerIntensite(gains[g], t.intensite);
+        resultat[g] = appliquerIntensite(gains[g], t.intensite);
     for (int i = 0; i < n; ++i)
         t.gain[i] = groupes[i] >= 0 ? resultat[groupes[i]] : 0.0;
 
     t.ancreTexte = (int) rang(Famille::Kick);
     for (Famille f : FAMILLES)
     {
-        if (f == Famille::BusSortie)
+        const int groupe = groupeEquilibre(f);
+        if (groupe == -2)
             continue;
-        const int groupe = groupeSolveur(f);
         t.g[f] = groupe < 0 ? 0.0 : resultat[groupe];
-        t.rel[f] = groupe < 0 ? 0.0 : enDb(s0[groupe + 1]) - enDb(s0[0]);
-        t.enPlace[f] = groupe >= 0 && fige[groupe];
+        t.rel[f] = groupe < 0 ? 0.0 : enDb(s0[(std::size_t) groupe + 1]) - enDb(s0[0]);
+        t.enPlace[f] = groupe >= 0 && tenu[groupe];
     }
     return true;
 }

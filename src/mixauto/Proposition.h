@@ -113,6 +113,28 @@ inline constexpr double PONDERATION_K[NB_BANDES] = { -4.0, -0.5, 0.0, 0.5, 3.5, 
 constexpr int NB_GROUPES_EQUILIBRE = 5;
 inline constexpr double CIBLES_EQUILIBRE[NB_GROUPES_EQUILIBRE] = { -10.1, -15.8, -0.3, -6.8, -9.2 };
 
+// The balance is judged on six channels: the kick's low end (0), then one
+// per group in CIBLES_EQUILIBRE order (group g on channel g + 1).
+constexpr int NB_CANAUX_EQUILIBRE = 1 + NB_GROUPES_EQUILIBRE;
+using CanauxEquilibre = std::array<double, NB_CANAUX_EQUILIBRE>;
+// The group of a family: -1 for the kick (never moved), else its index in
+// CIBLES_EQUILIBRE; -2 for the output family, which belongs to none.
+int groupeEquilibre(Famille f);
+// What a track of family `f` brings to each channel, from its power (linear)
+// and its six zone shares as powers (10^(share/10), in any common unit): a
+// drum track's low end (Sub and Basses) counts as kick, its middle zones as
+// snare and its top (Aigus) as hats, so a bright snare's top sits in the
+// hats' channel whatever the hats do; any other track fills its group's.
+// The proposal's solver and the conductor's balance round both split so.
+CanauxEquilibre canauxEquilibre(Famille f, double puissance, const double (&zones)[NB_BANDES]);
+// The lever of a cut: a group's tracks are never cut by more than 3 dB for
+// each dB the cut removes from the group's channel. `part` is the share of
+// the channel its own tracks carry before the cut (0..1); the result is the
+// deepest cut that keeps the bound (dB, at most 0): none when they carry a
+// third or less, deeper as they carry more, without limit when they carry it
+// all. It moves smoothly with `part`: no threshold makes it jump.
+double coupeMaxLevier(double part);
+
 // Learned values: zone profiles of the voices (5..10), the music (11..16) and
 // the bass (17..22), and three width targets (30..32). Other slots are unused.
 constexpr int NB_EQUILIBRE_APPRIS = 33;

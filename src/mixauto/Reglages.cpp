@@ -101,8 +101,12 @@ std::string partieNiveau(const Travail& t, Famille f, double gain)
         return s + "d'habitude " + texteEntierSigne(ecartAuKick(f, t.style)) + " en " + nomStyle(t.style);
     }
     // A group the solver left alone says so on any row it has, even one
-    // made for its EQ or compressor alone.
-    if (std::fabs(gain) >= 0.5 || t.enPlace[f])
+    // made for its EQ or compressor alone, and says why: the other drum
+    // tracks already fill the part of the kit that is its channel.
+    if (t.enPlace[f])
+        return nom + " déjà à sa place (" + texteEntierSigne(t.rel[f]) + " dB RMS du kick : les "
+               + (groupeEquilibre(f) == 1 ? "aigus" : "médiums") + " de la batterie sont déjà remplis par ses autres pistes)";
+    if (std::fabs(gain) >= 0.5)
         return nom + " déjà à sa place (" + texteEntierSigne(t.rel[f]) + " dB RMS du kick)";
     return "";
 }

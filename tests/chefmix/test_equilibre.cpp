@@ -309,21 +309,86 @@ TEST(EquilibreAuBanc, UnePisteSansNuvorelCompteEtBougeAvecSonGroupe)
     EXPECT_EQ(rangee->faderConfirme, ChefMix::Cote::Apres);
 }
 
-// A bright snare's top alone puts the hats group over its aim: no cut of
-// the hats can bring it there, so they are left where they are.
-TEST(EquilibreAuBanc, UnGroupeQueSesPistesNePeuventAtteindreNEstPasCoupe)
+namespace
 {
+// A kick, a snare whose middle sits at its mark and whose top fills
+// `remplissage` of the hats' mark, and hats `sous` dB under that mark, each
+// track in one or two zones; plays the balance round to its end. Returns the
+// hats' move and what it took off their channel (dB), the snare's move too.
+struct LevierAuBanc
+{
+    double charley = 0.0, perte = 0.0, caisse = 0.0;
+};
+
+LevierAuBanc levierAuBanc(double remplissage, double sous)
+{
+    using tirvane::mixauto::CIBLES_EQUILIBRE;
     Equilibre e;
     e.kick();
+    const double kick = -20.0 + 0.691 + 4.0; // its unweighted level: all in the Sub zone, K-weighted −4 dB
+    // The snare: its middle (one zone, K-weighted 0 dB) at the snare's mark, its top (K-weighted +4 dB)
+    // `haut` dB above it.
+    const double haut = 10.0 * std::log10(remplissage) + CIBLES_EQUILIBRE[1] - CIBLES_EQUILIBRE[0];
     PisteAuBanc c;
-    c.lufs0 = -24.0;
-    c.bandes = { -40.0, -40.0, -12.0, -6.0, -6.0, -1.5 }; // its top −12 dB from the kick: over the hats' −15,8
-    e.piste("Snare", Famille::CaisseClaire, c);
-    auto& charley = e.autre("Hats", Famille::Charley, -26.0, 5); // adds to the top the snare already fills
+    c.bandes.fill(-200.0);
+    c.bandes[2] = 0.0;
+    c.bandes[5] = haut;
+    const double rms = kick + CIBLES_EQUILIBRE[0] + 10.0 * std::log10(1.0 + std::pow(10.0, haut / 10.0));
+    c.lufs0 = rms - 0.691 + 10.0 * std::log10(1.0 + std::pow(10.0, (haut + 4.0) / 10.0));
+    auto& caisse = e.piste("Snare", Famille::CaisseClaire, c);
+    // The hats in the top zone alone.
+    auto& charley = e.autre("Hats", Famille::Charley, kick + CIBLES_EQUILIBRE[1] + sous - 0.691 + 4.0, 5);
     e.chef.demarrerEquilibre();
-    ASSERT_TRUE(e.jouerTantQue(Phase::Equilibre, 30000.0));
-    EXPECT_TRUE(e.volumes(charley).empty());
-    EXPECT_TRUE(e.chef.etatAffiche.journal[0].contains(utf8("charleys −"))) << e.chef.etatAffiche.journal[0];
+    EXPECT_TRUE(e.jouerTantQue(Phase::Equilibre, 30000.0));
+
+    const auto bouge = [&e](const PisteAuBanc& p) { return e.volumes(p).empty() ? 0.0 : (double) e.volumes(p).back(); };
+    LevierAuBanc r { bouge(charley), 0.0, bouge(caisse) };
+    // The hats channel in units of its mark: the snare's top where it ends, the hats before and after.
+    const double autres = remplissage * std::pow(10.0, r.caisse / 10.0), propres = std::pow(10.0, sous / 10.0);
+    r.perte = 10.0 * std::log10((autres + propres) / (autres + propres * std::pow(10.0, r.charley / 10.0)));
+    return r;
+}
+} // namespace
+
+// A bright snare's top fills most of the hats' channel: cutting the hats
+// hardly moves it. The round never cuts them by more than 3 dB per dB their
+// channel loses, and not at all when they carry a third of it or less.
+TEST(EquilibreAuBanc, UneCoupeNeDepassePasTroisFoisCeQueLeCanalPerd)
+{
+    int coupes = 0;
+    for (const double remplissage : { 0.6, 0.7, 0.8, 0.9, 1.0, 1.1 })
+        for (const double sous : { -1.0, -2.0, -4.0, -8.0, -12.0 })
+        {
+            SCOPED_TRACE(testing::Message() << "rempli à " << remplissage << ", charleys " << sous << " dB sous leur cible");
+            const auto r = levierAuBanc(remplissage, sous);
+            if (r.charley >= 0.0)
+                continue;
+            ++coupes;
+            EXPECT_LE(-r.charley, 3.0 * r.perte + 0.01);
+            const double part = 1.0 / (1.0 + remplissage * std::pow(10.0, (r.caisse - sous) / 10.0));
+            EXPECT_GT(part, 1.0 / 3.0) << r.charley;
+        }
+    // Hats 1 or 2 dB under their mark carry enough of the channel to be cut.
+    EXPECT_GT(coupes, 3);
+}
+
+// The snare's top stepped by 0.25 dB across the hats' mark: the hats' move
+// changes by at most 1 dB a step.
+TEST(EquilibreAuBanc, LeHautDeLaCaisseQuiPasseLaCibleNeFaitPasSauterLeCharley)
+{
+    for (const double sous : { -4.0, -6.0, -8.0, -10.0, -12.0 })
+    {
+        double avant = std::nan("");
+        for (double db = -0.5; db <= 0.5; db += 0.25)
+        {
+            const double charley = levierAuBanc(std::pow(10.0, db / 10.0), sous).charley;
+            if (! std::isnan(avant))
+            {
+                EXPECT_LE(std::abs(charley - avant), 1.0) << sous << " dB, " << db << " dB";
+            }
+            avant = charley;
+        }
+    }
 }
 
 namespace
@@ -406,56 +471,12 @@ struct Groupe : SessionEcoute
     }
 };
 
-// The groups' levels against the kick from a set of sibling readings, each
-// track at its reading plus its fader (`faders`, by sibling), as the balance
-// round sums them.
-std::array<double, 6> niveauxDesGroupes(const ChefMix& chef, const std::map<int, std::vector<juce::var>>& lectures,
-                                        const std::map<int, double>& faders)
-{
-    std::array<double, 6> somme {};
-    for (const auto& [piste, numero] : chef.associations)
-    {
-        const auto trouve = lectures.find(numero);
-        if (trouve == lectures.end() || trouve->second.empty())
-            continue;
-        const auto f = chef.famillesProposees[(std::size_t) piste];
-        std::array<double, 6> e {};
-        double p = 0.0, total = 0.0;
-        for (const auto& m : trouve->second)
-        {
-            tirvane::Mesures mesure;
-            mesure.valide = mesure.bandesValides = true;
-            mesure.lufs = m[cat::CLE_LUFS];
-            for (int k = 0; k < 6; ++k)
-                mesure.bandes[k] = m[cat::CLE_BANDES][k];
-            p += std::pow(10.0, (tirvane::mixauto::niveauRms(mesure) + faders.at(numero)) / 10.0) / (double) trouve->second.size();
-        }
-        const auto& dernier = trouve->second.back()[cat::CLE_BANDES];
-        for (int k = 0; k < 6; ++k)
-            total += e[(std::size_t) k] = std::pow(10.0, (double) dernier[k] / 10.0);
-        const bool batterie = f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Batterie || f == Famille::Charley;
-        if (batterie)
-        {
-            somme[0] += p * (e[0] + e[1]) / total;
-            if (f != Famille::Kick)
-            {
-                somme[1] += p * (e[2] + e[3] + e[4]) / total;
-                somme[2] += p * e[5] / total;
-            }
-        }
-        else
-            somme[f == Famille::Basse || f == Famille::Sub ? 3 : f == Famille::Voix || f == Famille::Choeurs ? 4 : 5] += p;
-    }
-    std::array<double, 6> niveau {};
-    for (std::size_t g = 1; g < 6; ++g)
-        niveau[g] = somme[g] > 0.0 ? 10.0 * std::log10(somme[g] / somme[0]) : std::nan("");
-    return niveau;
-}
 } // namespace
 
-// The loops close on the studio's siblings: the balance ends with each
-// group within 1 dB of its aim, the kick's peak lands within 1 dB of its
-// mark, and cancelling brings every map and fader back.
+// The loops close on the studio's siblings: the balance round ends, the
+// kick's peak lands within 1 dB of its mark, and cancelling brings every map
+// and fader back. (Where the balance ends, on the analyser's scale, the
+// next pass's proposal tells: the three kept passes.)
 TEST(EquilibreAuStudio, LesBouclesSeFermentEtAnnulerRendTout)
 {
     Groupe g;
@@ -467,49 +488,17 @@ TEST(EquilibreAuStudio, LesBouclesSeFermentEtAnnulerRendTout)
     ASSERT_TRUE(g.jusquAuRepos());
     ASSERT_EQ(g.etat().phase, Phase::PropositionPrete) << g.etat().texteEtat;
     chef.ecouterApres();
-
-    // The readings of the balance round's last decision: taken once its
-    // settling time has passed, by round.
-    std::map<int, std::map<int, std::vector<juce::var>>> lectures;
-    std::map<const studio::Frere*, double> secondesLues;
-    int dernierTour = -1;
-    const bool fini = s.avancerJusqua(
-        [&] {
-            if (chef.etatAffiche.phase == Phase::Equilibre)
-            {
-                dernierTour = chef.tour;
-                if (s.horloge.maintenantMs() - chef.debutEtape >= 3300.0)
-                    for (auto* f : g.nuvorels)
-                    {
-                        const auto& m = f->derniereMesure;
-                        if (! m.isObject() || (double) m[cat::CLE_SECONDES] == secondesLues[f])
-                            continue;
-                        secondesLues[f] = m[cat::CLE_SECONDES];
-                        lectures[chef.tour][s.numeroDe(*f)].push_back(m.clone());
-                    }
-            }
-            return g.auRepos();
-        },
-        300000.0);
-    ASSERT_TRUE(fini);
+    ASSERT_TRUE(g.jusquAuRepos(300000.0));
     ASSERT_EQ(g.etat().phase, Phase::Fini) << g.etat().texteEtat;
     const auto& journal = g.etat().journal;
     SCOPED_TRACE(journal.joinIntoString("\n"));
+    EXPECT_TRUE(journal.joinIntoString("\n").contains(utf8("Équilibre mesuré avec les compresseurs (dB du kick) : ")));
 
-    // The round ended with every group that a track carries near its aim
-    // (the snare's top alone makes the hats group here: no track moves it).
-    ASSERT_GE(dernierTour, 1);
     std::map<int, double> faders;
     for (auto* f : g.nuvorels)
         for (const auto& p : s.console.pistes)
             if (p.nom == f->piste)
                 faders[s.numeroDe(*f)] = p.db();
-    const auto niveaux = niveauxDesGroupes(chef, lectures[dernierTour], faders);
-    for (std::size_t k = 1; k < 6; ++k)
-        if (k != 2)
-        {
-            EXPECT_NEAR(niveaux[k], tirvane::mixauto::CIBLES_EQUILIBRE[k - 1], 1.0) << "groupe " << k;
-        }
 
     // The kick's peak at its sibling, over a few bars, after its fader.
     double crete = -200.0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace tirvane;
 using namespace tirvane::mixauto;
@@ -42,25 +43,59 @@ double gainDe(const std::vector<Piste>& pistes, int intensite, int styleMix, int
 // the hats channel (their top). Every drum track's low end counts in the kick's.
 std::array<double, 2> canauxBatterie(const Travail& t)
 {
-    double s[3] = {};
+    CanauxEquilibre s {};
     for (std::size_t i = 0; i < t.pistes.size(); ++i)
     {
-        const Famille f = t.famille[i];
-        if (! t.active[i] || ! (f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Batterie || f == Famille::Charley))
+        if (! t.active[i])
             continue;
-        const double* b = t.pistes[i].mesures.bandes;
-        double z[6], total = 0.0;
-        for (int k = 0; k < 6; ++k)
-            total += z[k] = std::pow(10.0, b[k] / 10.0);
-        const double p = std::pow(10.0, (t.rmsApres[i] + t.gain[i]) / 10.0);
-        s[0] += p * (z[0] + z[1]) / total;
-        if (f != Famille::Kick)
-        {
-            s[1] += p * (z[2] + z[3] + z[4]) / total;
-            s[2] += p * z[5] / total;
-        }
+        const auto c = canauxEquilibre(t.famille[i], puissance(t.rmsApres[i] + t.gain[i]), t.spectres[i].z);
+        for (std::size_t k = 0; k < c.size(); ++k)
+            s[k] += c[k];
     }
-    return { 10.0 * std::log10(s[1] / s[0]), 10.0 * std::log10(s[2] / s[0]) };
+    return { enDb(s[1]) - enDb(s[0]), enDb(s[2]) - enDb(s[0]) };
+}
+
+// The hats channel once solved, as powers: what the other drum tracks bring
+// to it at their gains, what the hats bring before theirs, and where the
+// target puts it.
+struct CanalCharley
+{
+    double autres = 0.0, propres = 0.0, cible = 0.0;
+    double gainPropres = 0.0; // the hats' gain, dB
+};
+
+CanalCharley canalCharley(const Travail& t)
+{
+    CanalCharley c;
+    double kick = 0.0;
+    for (std::size_t i = 0; i < t.pistes.size(); ++i)
+    {
+        if (! t.active[i])
+            continue;
+        const auto canaux = canauxEquilibre(t.famille[i], puissance(t.rmsApres[i]), t.spectres[i].z);
+        const double gain = puissance(t.gain[i]);
+        kick += canaux[0] * gain;
+        if (groupeEquilibre(t.famille[i]) == 1)
+        {
+            c.propres += canaux[2];
+            c.gainPropres = t.gain[i];
+        }
+        else
+            c.autres += canaux[2] * gain;
+    }
+    c.cible = kick * puissance(CIBLES_EQUILIBRE[1]);
+    return c;
+}
+
+// A kick, a snare whose top zone reads `haut` dB and one hi-hat track at
+// `charley` LUFS, none with a volume-and-EQ sibling (no EQ to propose).
+std::vector<Piste> batterieBrillante(double haut, double charley)
+{
+    const Zones kick = { -5.4, -1.7, -16.1, -36.8, -40, -40 };
+    const Zones caisse = { -21.7, -15.0, -2.3, -13.5, -9.6, haut };
+    const Zones hats = { -40, -40, -40, -24.0, -10.1, -0.5 };
+    return { piste("Kick", Famille::Kick, -16.5, -4.3, kick), piste("Snare", Famille::CaisseClaire, -22.0, -6.8, caisse),
+             piste("Hats", Famille::Charley, charley, -12.5, hats) };
 }
 
 const Reglage* ligneDe(const Proposition& p, int piste)
@@ -159,8 +194,8 @@ TEST(Solveur, LeHautDeLaCaisseClaireCompteDansLeCanalDuCharley)
 {
     // Two hi-hat tracks against a snare whose top is bright (white-noise wires) or dark (wires that fade
     // above the presence zone). The hats channel holds every drum track's top: the quoted distance moves
-    // by 2 dB between the two, but a bright snare nearly fills the learned target alone and the hats
-    // group is cut far beyond that distance to make up the rest; nothing else limits the hats.
+    // by 2 dB between the two, but a bright snare nearly fills the learned target alone, and the hats'
+    // cut stops where each further dB of it would take less than a third of a dB off their channel.
     const Zones kick = { -5.4, -1.7, -16.1, -36.8, -40, -40 };
     const Zones charley = { -40, -40, -40, -24.0, -10.1, -0.5 };
     struct Cas
@@ -170,7 +205,7 @@ TEST(Solveur, LeHautDeLaCaisseClaireCompteDansLeCanalDuCharley)
         double distance, coupeMin, coupeMax;
     };
     const Cas cas[] = {
-        { "brillante", { -21.7, -15.0, -2.3, -13.5, -9.6, -6.7 }, -13.0, -30.0, -20.0 },
+        { "brillante", { -21.7, -15.0, -2.3, -13.5, -9.6, -6.7 }, -13.0, -7.0, -5.0 },
         { "sombre", { -20.7, -13.9, -1.2, -12.5, -10.1, -15.1 }, -15.0, -3.0, 0.0 },
     };
     for (const Cas& c : cas)
@@ -199,13 +234,14 @@ TEST(Solveur, LeHautDeLaCaisseClaireCompteDansLeCanalDuCharley)
     }
 }
 
-TEST(Solveur, UnGroupeHorsDeLaPorteeDeSesPistesGardeZero)
+TEST(Solveur, UnGroupeQueSesPistesPortentPeuNEstPasCoupe)
 {
     // The drum channels are shared: a bright snare's top can fill the hats channel past its target on its
     // own, mid-heavy percussion (hats family) the snare channel. Cutting the group's own tracks then hardly
-    // moves its channel, and the loop would drive them to the floor: such a group keeps 0 (only the common
-    // gain moves it) and says it is in place. A cut the target can be reached by keeps its size, even one
-    // beyond the floor, where each dB further still brings the channel closer.
+    // moves its channel: a group whose tracks carry a third of it or less keeps 0 (only the common gain
+    // moves it) and says the other drum tracks fill it; one that carries a little more is cut only as far
+    // as the lever allows. A cut the target can be reached by keeps its size, even one beyond the floor,
+    // where each dB further still brings the channel closer.
     const Zones kick = { -5.4, -1.7, -16.1, -36.8, -40, -40 };
     const Zones charley = { -40, -40, -40, -24.0, -10.1, -0.5 };
     const Zones percussions = { -30, -20, -3, -4, -8, -14 };
@@ -230,14 +266,20 @@ TEST(Solveur, UnGroupeHorsDeLaPorteeDeSesPistesGardeZero)
         const char* debutRaison;
     };
     const Cas cas[] = {
-        { "charleston hors de portee", batterie(-22.0, caisseTresBrillante, -29.0, charley), Famille::Charley, 2, 0.0,
-          0.0, true, "charleston / percussions déjà à sa place (" },
+        { "charleston hors de portee", batterie(-22.0, caisseTresBrillante, -31.0, charley), Famille::Charley, 2, 0.0,
+          0.0, true,
+          "charleston / percussions déjà à sa place (-13 dB RMS du kick : les aigus de la batterie sont déjà remplis par "
+          "ses autres pistes)" },
+        { "charleston coupe au levier", batterie(-22.0, caisseTresBrillante, -29.0, charley), Famille::Charley, 2, -1.0,
+          -0.5, false, "charleston / percussions (2 pistes ensemble) à -12 dB RMS du kick" },
         { "grosse coupe du charleston", batterie(-22.0, caisseSombre, -4.0, charley), Famille::Charley, 2, -27.0,
           -24.0, false, "charleston / percussions (2 pistes ensemble) à +9 dB RMS du kick" },
         { "coupe du charleston au-dela du plancher", batterie(-22.0, caisseSombre, 4.0, charley), Famille::Charley, 2,
           -30.0, -30.0, false, "charleston / percussions (2 pistes ensemble) à +17 dB RMS du kick" },
         { "caisse claire remplie par les percussions", batterie(-28.0, caisseSombre, -22.0, percussions),
-          Famille::CaisseClaire, 1, 0.0, 0.0, true, "caisse claire / batterie déjà à sa place (" },
+          Famille::CaisseClaire, 1, 0.0, 0.0, true,
+          "caisse claire / batterie déjà à sa place (-6 dB RMS du kick : les médiums de la batterie sont déjà remplis "
+          "par ses autres pistes)" },
     };
     for (const Cas& c : cas)
     {
@@ -266,6 +308,96 @@ TEST(Solveur, UnGroupeHorsDeLaPorteeDeSesPistesGardeZero)
             EXPECT_EQ(r->gain, p.decalage);
         }
     }
+}
+
+TEST(Solveur, LeLevierDUneCoupe)
+{
+    // Tracks carrying a share m of their channel, cut to the bound, lose
+    // three times what the channel loses; at a third or less, no cut at all;
+    // the bound deepens without a jump as m grows (up to the solver's floor,
+    // past which it falls away toward no bound at all).
+    for (const double m : { 0.0, 0.2, 1.0 / 3.0 })
+        EXPECT_EQ(coupeMaxLevier(m), 0.0) << m;
+    EXPECT_EQ(coupeMaxLevier(1.0), -std::numeric_limits<double>::infinity());
+    double avant = 0.0;
+    for (double m = 0.34; m < 0.9; m += 0.01)
+    {
+        const double g = coupeMaxLevier(m);
+        const double canal = -10.0 * std::log10(1.0 - m + m * std::pow(10.0, g / 10.0));
+        EXPECT_NEAR(-g, 3.0 * canal, 1e-9) << m;
+        EXPECT_LT(g, avant) << m;
+        EXPECT_GT(g, avant - 2.0) << m; // smooth: no step of 2 dB for a hundredth of share
+        avant = g;
+    }
+}
+
+TEST(Solveur, UneCoupeNeDepassePasTroisFoisCeQueLeCanalPerd)
+{
+    // Sessions where the snare's top fills 60 to 110 % of the hats' target and
+    // the hats sit 4 to 12 dB under it: whatever the target asks, the hats are
+    // never cut by more than 3 dB per dB their channel loses, and tracks that
+    // carry a third of it or less are not cut at all.
+    int cas = 0;
+    double remplissageMin = 10.0, remplissageMax = 0.0, sousMin = 0.0, sousMax = -100.0;
+    for (double haut = -12.0; haut <= -4.0; haut += 0.25)
+        for (double charley = -46.0; charley <= -22.0; charley += 1.0)
+            for (const int intensite : { 1, 2 })
+            {
+                const Equilibre e(batterieBrillante(haut, charley), intensite, 0);
+                const auto c = canalCharley(e.t);
+                const double remplissage = c.autres / c.cible, sous = enDb(c.propres / c.cible);
+                if (remplissage < 0.6 || remplissage > 1.1 || sous < -12.0 || sous > -4.0)
+                    continue;
+                ++cas;
+                remplissageMin = std::min(remplissageMin, remplissage);
+                remplissageMax = std::max(remplissageMax, remplissage);
+                sousMin = std::min(sousMin, sous);
+                sousMax = std::max(sousMax, sous);
+                SCOPED_TRACE(testing::Message() << "haut " << haut << ", charley " << charley << ", intensité " << intensite
+                                                << " : rempli à " << remplissage << ", charley à " << sous << " dB");
+                const double g = c.gainPropres;
+                if (g >= 0.0)
+                    continue;
+                const double perte = enDb(c.autres + c.propres) - enDb(c.autres + c.propres * puissance(g));
+                EXPECT_LE(-g, 3.0 * perte + 1e-6);
+                if (c.propres <= (c.autres + c.propres) / 3.0)
+                    ADD_FAILURE() << "coupe de " << g << " dB";
+            }
+    // The table covers the span it is about.
+    EXPECT_GT(cas, 40);
+    EXPECT_LT(remplissageMin, 0.65);
+    EXPECT_GT(remplissageMax, 1.05);
+    EXPECT_LT(sousMin, -11.0);
+    EXPECT_GT(sousMax, -5.0);
+}
+
+TEST(Solveur, LeHautDeLaCaisseQuiPasseLaCibleNeFaitPasSauterLeCharley)
+{
+    // The snare's top stepped by 0.25 dB from 90 to 110 % of the hats' target:
+    // the hats' gain moves by at most 1 dB a step. (Strong intensity, whose
+    // strength rule leaves out only moves of 0.5 dB or less.)
+    int pasJuges = 0;
+    for (double charley = -42.0; charley <= -30.0; charley += 0.5)
+    {
+        std::vector<std::pair<double, double>> pas; // {fill of the target, hats gain}
+        for (double haut = -9.0; haut <= -5.0; haut += 0.25)
+        {
+            const Equilibre e(batterieBrillante(haut, charley), 2, 0);
+            const auto c = canalCharley(e.t);
+            const double sous = enDb(c.propres / c.cible);
+            if (sous < -10.0 || sous > -4.0)
+                continue;
+            pas.emplace_back(c.autres / c.cible, c.gainPropres);
+        }
+        for (std::size_t k = 1; k < pas.size(); ++k)
+            if (pas[k - 1].first >= 0.9 && pas[k].first <= 1.1)
+            {
+                ++pasJuges;
+                EXPECT_LE(std::abs(pas[k].second - pas[k - 1].second), 1.0)
+                    << "charley " << charley << " : " << pas[k - 1].first << " -> " << pas[k].first;
+            }
+    }
+    EXPECT_GT(pasJuges, 20);
 }
 
 TEST(Solveur, SansKickLaTableDuStyleDevine)

@@ -394,10 +394,11 @@ Mesureur::Releve Mesureur::clore()
     tailles[(std::size_t) indice] = nombre;
     // The last 3 s of audio, however long the periods were (the studio's
     // steps stretch them): a reading 3 s after a change holds only the new
-    // level. Gated as the analyser's integrated loudness is (blocks of four
+    // level. A short-term meter takes their mean power; a gated one reads
+    // them as the analyser's integrated loudness does (blocks of four
     // periods, about 400 ms, every period; absolute gate −70 LUFS, relative
-    // gate −10 LU), so that a track's reading is what the analyser measures
-    // of its solo, less the fader, sparse hits and phrases included.
+    // gate −10 LU), sparse hits and phrases then reading as the analyser
+    // reads a solo.
     std::array<double, PERIODES_LUFS> p {};
     std::array<std::int64_t, PERIODES_LUFS> t {};
     int periodes = 0;
@@ -410,35 +411,45 @@ Mesureur::Releve Mesureur::clore()
         n += tailles[i];
     }
     indice = (indice + 1) % PERIODES_LUFS;
-    constexpr int PERIODES_BLOC = 4;
-    const int blocs = std::max(1, periodes - PERIODES_BLOC + 1);
-    std::array<double, PERIODES_LUFS> moyennes {};
-    for (int b = 0; b < blocs; ++b)
+    const auto sonie = [](double moyenne) { return -0.691 + 10.0 * std::log10(std::max(1e-20, moyenne)); };
+    if (! sonieSeuillee)
     {
         double somme = 0.0;
-        std::int64_t taille = 0;
-        for (int j = b; j < std::min(periodes, b + PERIODES_BLOC); ++j)
-        {
+        for (int j = 0; j < periodes; ++j)
             somme += p[(std::size_t) j];
-            taille += t[(std::size_t) j];
-        }
-        moyennes[(std::size_t) b] = taille > 0 ? somme / (double) taille : 0.0;
+        r.lufs = n > 0 && somme > 0.0 ? sonie(somme / (double) n) : -200.0;
     }
-    const auto sonie = [](double moyenne) { return -0.691 + 10.0 * std::log10(std::max(1e-20, moyenne)); };
-    const auto moyenneAuDessus = [&](double seuil) {
-        double somme = 0.0;
-        int gardes = 0;
+    else
+    {
+        constexpr int PERIODES_BLOC = 4;
+        const int blocs = std::max(1, periodes - PERIODES_BLOC + 1);
+        std::array<double, PERIODES_LUFS> moyennes {};
         for (int b = 0; b < blocs; ++b)
-            if (sonie(moyennes[(std::size_t) b]) > seuil)
+        {
+            double somme = 0.0;
+            std::int64_t taille = 0;
+            for (int j = b; j < std::min(periodes, b + PERIODES_BLOC); ++j)
             {
-                somme += moyennes[(std::size_t) b];
-                ++gardes;
+                somme += p[(std::size_t) j];
+                taille += t[(std::size_t) j];
             }
-        return gardes > 0 ? somme / gardes : -1.0;
-    };
-    const double absolue = moyenneAuDessus(-70.0);
-    const double relative = absolue > 0.0 ? moyenneAuDessus(sonie(absolue) - 10.0) : -1.0;
-    r.lufs = n > 0 && relative > 0.0 ? sonie(relative) : -200.0;
+            moyennes[(std::size_t) b] = taille > 0 ? somme / (double) taille : 0.0;
+        }
+        const auto moyenneAuDessus = [&](double seuil) {
+            double somme = 0.0;
+            int gardes = 0;
+            for (int b = 0; b < blocs; ++b)
+                if (sonie(moyennes[(std::size_t) b]) > seuil)
+                {
+                    somme += moyennes[(std::size_t) b];
+                    ++gardes;
+                }
+            return gardes > 0 ? somme / gardes : -1.0;
+        };
+        const double absolue = moyenneAuDessus(-70.0);
+        const double relative = absolue > 0.0 ? moyenneAuDessus(sonie(absolue) - 10.0) : -1.0;
+        r.lufs = n > 0 && relative > 0.0 ? sonie(relative) : -200.0;
+    }
 
     double total = 0.0;
     for (double e : energies)

@@ -163,6 +163,10 @@ struct Mesureur
 {
     // Without spectrum the zone shares are not computed (all 0).
     bool avecSpectre = true;
+    // The loudness of the last 3 s as a short-term meter reads it (ungated:
+    // the silences between a snare's hits count), or gated as the analyser's
+    // integrated loudness is.
+    bool sonieSeuillee = false;
 
     void entree(const float* gauche, const float* droite, int n);
     void sortie(const float* gauche, const float* droite, int n);

@@ -360,12 +360,13 @@ void Frere::agir(double maintenantMs)
 {
     if (muet || echantillonsPeriode == 0 || maintenantMs < prochaineMesure)
         return;
+    mesureur.sonieSeuillee = sonieSeuillee;
     const auto releve = mesureur.clore();
     secondes += (double) echantillonsPeriode / FREQUENCE;
     echantillonsPeriode = 0;
     prochaineMesure = maintenantMs + periodeMesuresMs;
 
-    auto message = objet({ { cat::CLE_TYPE, cat::MESURES }, { cat::CLE_LUFS, releve.lufs } });
+    auto message = objet({ { cat::CLE_TYPE, cat::MESURES }, { cat::CLE_LUFS, releve.lufs > -200.0 ? releve.lufs + ecartLufs : releve.lufs } });
     auto* o = message.getDynamicObject();
     if (mesureur.avecSpectre)
     {
@@ -375,7 +376,7 @@ void Frere::agir(double maintenantMs)
         o->setProperty(cat::CLE_BANDES, bandes);
     }
     o->setProperty(cat::CLE_SECONDES, secondes);
-    o->setProperty(cat::CLE_CRETE, releve.crete);
+    o->setProperty(cat::CLE_CRETE, releve.crete > -200.0 ? releve.crete + ecartCrete : releve.crete);
     o->setProperty(cat::CLE_ENTREE, releve.entree);
     if (avecCompresseur)
     {

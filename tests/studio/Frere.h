@@ -49,6 +49,13 @@ public:
     // Reports its "reduction" as a negative gain (−3 for 3 dB reduced).
     bool reductionNegative = false;
     double periodeMesuresMs = 100.0;
+    // How its loudness meters: as a short-term meter, ungated (the usual),
+    // or gated as the analyser's integrated loudness.
+    bool sonieSeuillee = false;
+    // What it reads apart from what the master hears of its track, dB: a
+    // sibling on a mono track feeding a stereo master, where the host's pan
+    // law sets its loudness and its peak apart, each by its own amount.
+    double ecartLufs = 0.0, ecartCrete = 0.0;
     // A hostile sibling: rewrites every message it sends of its own accord
     // ("mesures" with their listening answers, "parametres", "piste") just
     // before it goes out; its own state and `derniereMesure` stay true.
