@@ -177,17 +177,108 @@ namespace
 {
 // The loudness the final volume aims at.
 double cibleFinale(const studio::Studio& s) { return std::min((double) s.processeur->cibleLufs.load(), -11.4); }
-} // namespace
 
-// A mix kept and run again stays where it is: three whole passes on a
-// session whose bass and percussion have no volume-and-EQ sibling and whose
-// snare's top alone fills the hats' share, each kept and the next run on it.
-TEST(Passes, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
+// How the session's siblings meter: the short-term loudness of the last 3 s
+// (the studio's usual), gated as the analyser's integrated loudness, or the
+// usual with the lead vocal a mono track whose siblings read its loudness
+// 3 dB under what the master hears and its peaks 3 dB over.
+enum class Compteur
+{
+    CourtTerme,
+    Seuille,
+    PisteMono,
+};
+
+const char* nomDuCompteur(Compteur c)
+{
+    return c == Compteur::CourtTerme ? "courtTerme" : c == Compteur::Seuille ? "seuille" : "pisteMono";
+}
+
+void compter(studio::Studio& s, Compteur c)
+{
+    for (auto& f : s.freres)
+    {
+        f->sonieSeuillee = c == Compteur::Seuille;
+        if (c == Compteur::PisteMono && f->piste == "Lead Vocal")
+        {
+            f->ecartLufs = -3.0;
+            f->ecartCrete = 3.0;
+        }
+    }
+}
+
+// A session as the convergence wants it: a snare whose top alone fills the
+// hats' share, a bass and a percussion track whose fader is all they have,
+// a vocal compressor after the lead vocal's volume-and-EQ sibling.
+studio::PistesSession sessionDifficile()
 {
     studio::PistesSession pistes;
     pistes.sansNuvorel = { "Bass", "Perc" };
     pistes.caisseBrillante = true;
-    MixAuStudio m(pistes, studio::Studio::Options { 1000.0, 50.0, 10.0, 2u });
+    return pistes;
+}
+
+// Each track against the sum of all: where it sits in the mix (dB).
+std::map<std::string, double> dansLeMix(const std::map<std::string, double>& niveaux)
+{
+    double somme = 0.0;
+    for (const auto& [nom, db] : niveaux)
+        somme += std::pow(10.0, db / 10.0);
+    std::map<std::string, double> r;
+    for (const auto& [nom, db] : niveaux)
+        r[nom] = db - 10.0 * std::log10(somme);
+    return r;
+}
+
+class Compteurs : public testing::TestWithParam<Compteur>
+{
+};
+} // namespace
+
+// How a sibling meters cannot change the mix: the same session with siblings
+// metering a short-term loudness, a gated one, or a mono track read apart
+// from what the master hears ends at the same balance after the faders and
+// at the same final loudness. (Read from outside: each track's level after
+// its fader, and the analyser's loudness over one turn of the loop.)
+TEST(Compteurs, LeMixFiniNeDependPasDeLaFaconDontUnFrereMesure)
+{
+    std::map<std::string, double> groupesReference;
+    double sonieReference = 0.0;
+    juce::String journalReference;
+    for (const auto c : { Compteur::CourtTerme, Compteur::Seuille, Compteur::PisteMono })
+    {
+        SCOPED_TRACE(nomDuCompteur(c));
+        MixAuStudio m(sessionDifficile(), studio::Studio::Options { 1000.0, 50.0, 10.0, 2u });
+        compter(m.s, c);
+        ASSERT_TRUE(m.jusquALApres());
+        const auto niveaux = niveauxDansLeMix(m.s);
+        const double sonie = m.s.hote->copierMesures().morceau.lufs;
+        const auto g = groupes(niveaux);
+        const auto journal = m.etat().journal.joinIntoString("\n");
+        if (c == Compteur::CourtTerme)
+        {
+            groupesReference = g;
+            sonieReference = sonie;
+            journalReference = journal;
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "\n" << texte(niveaux) << "\njournal :\n" << journal << "\njournal de référence :\n"
+                                        << journalReference);
+        for (const auto& [groupe, db] : groupesReference)
+            EXPECT_NEAR(g.at(groupe), db, 0.5) << groupe;
+        EXPECT_NEAR(sonie, sonieReference, 0.3);
+    }
+}
+
+// A mix kept and run again stays where it is: three whole passes, each kept
+// and the next run on it, with each way of metering. From the second pass
+// on, the proposal finds every track in place (no level move beyond 1.5 dB
+// once the common gain is set aside); no track falls more than 2 dB in the
+// mix from the first pass to the third; every pass ends at its final loudness.
+TEST_P(Compteurs, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
+{
+    MixAuStudio m(sessionDifficile(), studio::Studio::Options { 1000.0, 50.0, 10.0, 2u });
+    compter(m.s, GetParam());
     m.s.processeur->cibleLufs = -14.0f;
 
     std::map<std::string, double> premiere;
@@ -197,27 +288,34 @@ TEST(Passes, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
         m.chef().lancer();
         ASSERT_TRUE(m.jusquAuRepos(600000.0));
         ASSERT_EQ(m.etat().phase, Phase::PropositionPrete) << m.etat().texteEtat;
+        const double commun = m.chef().journalProposition->decalage;
         if (passe > 1)
             for (const auto& l : m.etat().lignes)
                 if (l.piste >= 0)
                 {
-                    EXPECT_LE(std::abs(l.gain), 1.5) << l.nom << " : " << l.raison;
+                    EXPECT_LE(std::abs(l.gain - commun), 1.5) << l.nom << " : " << l.raison << " (commun " << commun << ")";
                 }
         m.chef().ecouterApres();
         ASSERT_TRUE(m.jusquAuRepos(600000.0));
         ASSERT_EQ(m.etat().phase, Phase::Fini) << m.etat().texteEtat;
         const auto journal = m.etat().journal.joinIntoString("\n");
 
-        const auto niveaux = niveauxDansLeMix(m.s);
+        const auto niveaux = dansLeMix(niveauxDansLeMix(m.s));
         EXPECT_NEAR(m.s.hote->copierMesures().direct.lufs, cibleFinale(m.s), 1.0) << journal;
         if (passe == 1)
             premiere = niveaux;
-        else
+        if (passe == 3)
             for (const auto& [nom, db] : niveaux)
-                EXPECT_GE(db, premiere.at(nom) - 3.0) << nom << "\n" << texte(niveaux) << "\n" << journal;
+            {
+                EXPECT_GE(db, premiere.at(nom) - 2.0) << nom << "\n" << texte(niveaux) << "\n" << journal;
+            }
 
         m.chef().garder();
         ASSERT_TRUE(m.jusquAuRepos());
         ASSERT_EQ(m.etat().phase, Phase::Repos) << m.etat().texteEtat;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Compteurs, Compteurs,
+                         testing::Values(Compteur::CourtTerme, Compteur::Seuille, Compteur::PisteMono),
+                         [](const testing::TestParamInfo<Compteur>& cas) { return std::string(nomDuCompteur(cas.param)); });

@@ -377,7 +377,7 @@ void Frere::agir(double maintenantMs)
     }
     o->setProperty(cat::CLE_SECONDES, secondes);
     o->setProperty(cat::CLE_CRETE, releve.crete > -200.0 ? releve.crete + ecartCrete : releve.crete);
-    o->setProperty(cat::CLE_ENTREE, releve.entree);
+    o->setProperty(cat::CLE_ENTREE, releve.entree > -200.0 ? releve.entree + ecartCrete : releve.entree);
     if (avecCompresseur)
     {
         o->setProperty(cat::CLE_REDUCTION, reductionNegative ? -releve.reduction : releve.reduction);

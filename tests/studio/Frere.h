@@ -54,7 +54,8 @@ public:
     bool sonieSeuillee = false;
     // What it reads apart from what the master hears of its track, dB: a
     // sibling on a mono track feeding a stereo master, where the host's pan
-    // law sets its loudness and its peak apart, each by its own amount.
+    // law sets its loudness and its peaks (input and output alike) apart,
+    // each by its own amount.
     double ecartLufs = 0.0, ecartCrete = 0.0;
     // A hostile sibling: rewrites every message it sends of its own accord
     // ("mesures" with their listening answers, "parametres", "piste") just
