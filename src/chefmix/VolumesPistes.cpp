@@ -186,7 +186,7 @@ void EcouteDuSolo::noterCretes(int numero, const MesuresFrere& m)
 
 int EcouteDuSolo::finDeChaine(int nuvorel, const std::vector<int>& candidats) const
 {
-    // Peaks agree to a hundredth of a dB when one insert hears the other.
+    // The same samples give the same peak, to what the wire rounds.
     constexpr double MEME_CRETE_DB = 0.05;
     const auto trouve = cretes.find(nuvorel);
     if (trouve == cretes.end() || ! std::isfinite(trouve->second.entree) || ! std::isfinite(trouve->second.sortie))
@@ -348,21 +348,19 @@ void ChefMix::finirLectureSolo(int piste)
 {
     const auto associee = associations.find(piste);
     const auto nuvorel = associee != associations.end() ? reseau.instance(associee->second) : std::nullopt;
-    if (nuvorel)
+    const auto& lectures = ecouteDuSolo.lectures;
+    const auto propre = nuvorel ? lectures.find({ nuvorel->numero, 0 }) : lectures.end();
+    if (propre != lectures.end())
     {
+        auto& lue = lecturesSolo[piste] = propre->second;
+        // What the compressors after the sibling took, from the reading at
+        // the end of its chain against its own.
         const int aval = ecouteDuSolo.finDeChaine(nuvorel->numero, compresseursDeLaPiste(*this, reseau, *nuvorel));
-        auto lecture = ecouteDuSolo.lectures.find({ nuvorel->numero, aval });
-        if (lecture == ecouteDuSolo.lectures.end())
-            lecture = ecouteDuSolo.lectures.find({ nuvorel->numero, 0 });
-        const auto propre = ecouteDuSolo.lectures.find({ nuvorel->numero, 0 });
-        if (propre != ecouteDuSolo.lectures.end())
-        {
-            auto& lue = lecturesSolo[piste] = propre->second;
-            if (lecture != propre && lecture->second.sonieUtilisable() && propre->second.sonieUtilisable())
-                lue.ecartAval = 10.0 * std::log10(lecture->second.puissanceMoyenne() / propre->second.puissanceMoyenne());
-            if (lecture != propre && lecture->second.creteUtilisable() && propre->second.creteUtilisable())
-                lue.ecartCreteAval = lecture->second.creteMax() - propre->second.creteMax();
-        }
+        const auto fin = aval > 0 ? lectures.find({ nuvorel->numero, aval }) : lectures.end();
+        if (fin != lectures.end() && fin->second.sonieUtilisable() && lue.sonieUtilisable())
+            lue.ecartAval = 10.0 * std::log10(fin->second.puissanceMoyenne() / lue.puissanceMoyenne());
+        if (fin != lectures.end() && fin->second.creteUtilisable() && lue.creteUtilisable())
+            lue.ecartCreteAval = fin->second.creteMax() - lue.creteMax();
     }
     ecouteDuSolo = {};
 }

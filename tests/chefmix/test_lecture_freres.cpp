@@ -3,6 +3,7 @@
 
 #include "NomDuCas.h"
 #include "chefmix/LectureFreres.h"
+#include "chefmix/LectureSolo.h"
 #include "reseau/Message.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,39 @@ TEST(LectureFreres, BrutPublieParLIndexDeLEntree)
                              1.0);
     EXPECT_EQ(chefmix::brutPublie(frere, "mix"), 50.0f);
     EXPECT_FALSE(chefmix::brutPublie(frere, "gain"));
+}
+
+// Which vocal compressor ends the chain after a volume-and-EQ sibling (1),
+// from the highest input and output peaks each reported during a solo: the
+// one whose input peak is the output peak of the one before, walked from the
+// sibling; none where that is not sure.
+TEST(LectureFreres, FinDeChaineParLesCretesDuSolo)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<std::pair<int, std::pair<double, double>>> cretes; // number -> {input, output}
+        int fin;
+    };
+    const Cas cas[] = {
+        { "compresseurPuisDeesseur", { { 1, { -10, -10 } }, { 2, { -10, -14 } }, { 3, { -14, -14.5 } } }, 3 },
+        { "dansLeDesordre", { { 1, { -6, -9 } }, { 3, { -12, -12.5 } }, { 2, { -9, -12 } } }, 3 },
+        { "compresseurAvant", { { 2, { -6, -10 } }, { 1, { -10, -12 } } }, 0 },
+        { "unAutrePluginEntreDeux", { { 1, { -10, -10 } }, { 2, { -9, -13 } } }, 0 },
+        // Untouched both ways: it might as well stand before the sibling.
+        { "neutresTousDeux", { { 1, { -10, -10 } }, { 2, { -10, -10 } } }, 0 },
+        { "siblingMuet", { { 2, { -10, -14 } } }, 0 },
+    };
+    for (const auto& c : cas)
+    {
+        chefmix::EcouteDuSolo e;
+        for (const auto& [numero, cretes] : c.cretes)
+        {
+            chefmix::MesuresFrere m;
+            m.entree = cretes.first;
+            m.crete = cretes.second;
+            e.noterCretes(numero, m);
+        }
+        EXPECT_EQ(e.finDeChaine(1, { 2, 3 }), c.fin) << c.nom;
+    }
 }

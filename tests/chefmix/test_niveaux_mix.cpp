@@ -230,7 +230,7 @@ std::map<std::string, double> dansLeMix(const std::map<std::string, double>& niv
     return r;
 }
 
-class Compteurs : public testing::TestWithParam<Compteur>
+class Passes : public testing::TestWithParam<Compteur>
 {
 };
 } // namespace
@@ -275,7 +275,7 @@ TEST(Compteurs, LeMixFiniNeDependPasDeLaFaconDontUnFrereMesure)
 // on, the proposal finds every track in place (no level move beyond 1.5 dB
 // once the common gain is set aside); no track falls more than 2 dB in the
 // mix from the first pass to the third; every pass ends at its final loudness.
-TEST_P(Compteurs, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
+TEST_P(Passes, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
 {
     MixAuStudio m(sessionDifficile(), studio::Studio::Options { 1000.0, 50.0, 10.0, 2u });
     compter(m.s, GetParam());
@@ -316,6 +316,6 @@ TEST_P(Compteurs, TroisPassesGardeesRestentOuLaPremiereLesALaissees)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Compteurs, Compteurs,
+INSTANTIATE_TEST_SUITE_P(Compteurs, Passes,
                          testing::Values(Compteur::CourtTerme, Compteur::Seuille, Compteur::PisteMono),
                          [](const testing::TestParamInfo<Compteur>& cas) { return std::string(nomDuCompteur(cas.param)); });

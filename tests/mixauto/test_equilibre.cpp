@@ -377,7 +377,7 @@ TEST(Solveur, LeHautDeLaCaisseQuiPasseLaCibleNeFaitPasSauterLeCharley)
     // the hats' gain moves by at most 1 dB a step. (Strong intensity, whose
     // strength rule leaves out only moves of 0.5 dB or less.)
     int pasJuges = 0;
-    for (double charley = -42.0; charley <= -30.0; charley += 0.5)
+    for (double charley = -44.0; charley <= -30.0; charley += 0.5)
     {
         std::vector<std::pair<double, double>> pas; // {fill of the target, hats gain}
         for (double haut = -9.0; haut <= -5.0; haut += 0.25)
@@ -385,7 +385,7 @@ TEST(Solveur, LeHautDeLaCaisseQuiPasseLaCibleNeFaitPasSauterLeCharley)
             const Equilibre e(batterieBrillante(haut, charley), 2, 0);
             const auto c = canalCharley(e.t);
             const double sous = enDb(c.propres / c.cible);
-            if (sous < -10.0 || sous > -4.0)
+            if (sous < -12.0 || sous > -4.0)
                 continue;
             pas.emplace_back(c.autres / c.cible, c.gainPropres);
         }
