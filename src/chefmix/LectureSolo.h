@@ -10,6 +10,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct EcouteDuSolo
         double sortie = -std::numeric_limits<double>::infinity();
     };
     std::map<int, Cretes> cretes;
+    // The vocal compressors on the track, looked up once at the solo's first
+    // reading (by number).
+    std::optional<std::vector<int>> compresseurs;
 
     void noterCretes(int numero, const MesuresFrere& m);
     // The last of `candidats` in the chain that follows the volume-and-EQ

@@ -324,7 +324,9 @@ void ChefMix::lireFreresDuSolo(int piste)
             return;
         ecouteDuSolo.noterCretes(nuvorel->numero, *m);
         ecouteDuSolo.lectures[{ nuvorel->numero, 0 }].prendre(*m);
-        for (const int numero : compresseursDeLaPiste(*this, reseau, *nuvorel))
+        if (! ecouteDuSolo.compresseurs)
+            ecouteDuSolo.compresseurs = compresseursDeLaPiste(*this, reseau, *nuvorel);
+        for (const int numero : *ecouteDuSolo.compresseurs)
             if (const auto aval = reseau.instance(numero))
                 if (const auto lu = chefmix::dernieresMesures(*aval))
                 {
@@ -355,7 +357,7 @@ void ChefMix::finirLectureSolo(int piste)
         auto& lue = lecturesSolo[piste] = propre->second;
         // What the compressors after the sibling took, from the reading at
         // the end of its chain against its own.
-        const int aval = ecouteDuSolo.finDeChaine(nuvorel->numero, compresseursDeLaPiste(*this, reseau, *nuvorel));
+        const int aval = ecouteDuSolo.finDeChaine(nuvorel->numero, ecouteDuSolo.compresseurs.value_or(std::vector<int> {}));
         const auto fin = aval > 0 ? lectures.find({ nuvorel->numero, aval }) : lectures.end();
         if (fin != lectures.end() && fin->second.sonieUtilisable() && lue.sonieUtilisable())
             lue.ecartAval = 10.0 * std::log10(fin->second.puissanceMoyenne() / lue.puissanceMoyenne());

@@ -366,7 +366,9 @@ void Frere::agir(double maintenantMs)
     echantillonsPeriode = 0;
     prochaineMesure = maintenantMs + periodeMesuresMs;
 
-    auto message = objet({ { cat::CLE_TYPE, cat::MESURES }, { cat::CLE_LUFS, releve.lufs > -200.0 ? releve.lufs + ecartLufs : releve.lufs } });
+    // What it reads apart from the master; silence stays silence.
+    const auto ecarte = [](double db, double ecart) { return db > -200.0 ? db + ecart : db; };
+    auto message = objet({ { cat::CLE_TYPE, cat::MESURES }, { cat::CLE_LUFS, ecarte(releve.lufs, ecartLufs) } });
     auto* o = message.getDynamicObject();
     if (mesureur.avecSpectre)
     {
@@ -376,8 +378,8 @@ void Frere::agir(double maintenantMs)
         o->setProperty(cat::CLE_BANDES, bandes);
     }
     o->setProperty(cat::CLE_SECONDES, secondes);
-    o->setProperty(cat::CLE_CRETE, releve.crete > -200.0 ? releve.crete + ecartCrete : releve.crete);
-    o->setProperty(cat::CLE_ENTREE, releve.entree > -200.0 ? releve.entree + ecartCrete : releve.entree);
+    o->setProperty(cat::CLE_CRETE, ecarte(releve.crete, ecartCrete));
+    o->setProperty(cat::CLE_ENTREE, ecarte(releve.entree, ecartCrete));
     if (avecCompresseur)
     {
         o->setProperty(cat::CLE_REDUCTION, reductionNegative ? -releve.reduction : releve.reduction);
