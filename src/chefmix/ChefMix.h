@@ -21,11 +21,15 @@
 //   18 Fini                   the user compares, keeps or cancels
 // A failure or a stop from any phase goes back to 0 through `echec` / `arreter`.
 
+#include "chefmix/Compression.h"
 #include "chefmix/EcrivainJournal.h"
+#include "chefmix/Equilibre.h"
 #include "chefmix/Interfaces.h"
 #include "chefmix/LectureCompagnon.h"
 #include "chefmix/LectureFreres.h"
 #include "chefmix/LectureSolo.h"
+#include "chefmix/Niveau.h"
+#include "chefmix/Parcours.h"
 #include "mixauto/Familles.h"
 #include "mixauto/Proposition.h"
 
@@ -149,47 +153,12 @@ public:
         bool valide() const { return numero > 0 && std::isfinite(valeur); }
     };
 
-    // The application rounds follow these, one per followed sibling.
-    // A track's compressor (its volume-and-EQ sibling's stage).
-    struct SuiviComp
-    {
-        std::size_t ligne = 0; // its row in etatAffiche.lignes
-        int id = 0;
-        std::vector<double> reductionsCrete, reductions;
-        bool termine = false;
-        double moyenneReduction = 0.0;
-        double secondes = -1.0; // "secondes" of the last measurement taken
-    };
-    // A vocal compressor or de-esser.
-    struct SuiviLumbrel
-    {
-        int id = 0;
-        float seuil = 0.0f;
-        std::vector<double> reductionsCrete, reductions;
-        double compteur = 0.0; // the registry's dernierMessageA of the last message taken
-        bool termine = false;
-        double moyenneReduction = 0.0;
-    };
-    // One track of the balance phase.
-    struct SuiviEquilibre
-    {
-        int piste = 0; // index in pistesCompagnon
-        int id = 0;
-        int classe = 0;
-        int famille = 0;
-        std::vector<double> puissances;
-        std::array<double, 6> bandes {};
-        double secondes = -1.0;
-    };
-    // One track of the level phase.
-    struct SuiviNiveau
-    {
-        int piste = 0;
-        int id = 0;
-        bool estKick = false;
-        std::vector<double> cretes;
-        double secondes = -1.0;
-    };
+    // What the application rounds follow, one per followed sibling; each
+    // record stands beside the round that owns it.
+    using SuiviComp = chefmix::SuiviComp;
+    using SuiviLumbrel = chefmix::SuiviLumbrel;
+    using SuiviEquilibre = chefmix::SuiviEquilibre;
+    using SuiviNiveau = chefmix::SuiviNiveau;
 
     // One pending listening request.
     struct Demande
@@ -391,7 +360,18 @@ public:
     // sibling not yet matched, when the track has none yet);
     // `finirLectureSolo` keeps the reading of the sibling matched to it.
     void lireFreresDuSolo(int piste);
+    // Each window the analyser closes on the track alone, set against what
+    // its siblings read of the same 3 s.
+    void apparierSolo();
+    // Whether the track alone was heard long enough: its siblings' readings
+    // set against the analyser's, or, without a sibling, its level settled.
+    bool soloEntendu(double depuisRemiseMs) const;
     void finirLectureSolo(int piste);
+    // While the listening pass runs, takes what every track sibling reads.
+    void suivreLeParcours();
+    // At the end of the pass: each track's measurement becomes what it
+    // played over the whole time it was heard (VolumesPistes.h).
+    void mesurerAuLongCours();
 
     // ---- Sibling listening requests.
     // What `etatEcoute` answers for the last request sent to a sibling.
@@ -587,6 +567,11 @@ public:
     // during the solo under way.
     std::map<int, chefmix::LectureSolo> lecturesSolo;
     chefmix::EcouteDuSolo ecouteDuSolo;
+    // What each track volume-and-EQ sibling heard along the song from the
+    // listening with the siblings in their roles to the proposal, by sibling
+    // number (Parcours.h); the siblings so followed.
+    std::map<int, chefmix::Parcours> parcours;
+    std::vector<int> freresDuParcours;
     tirvane::Mesures mesureMix;
     double mixOrigine = 0.0;
     juce::StringArray notesEcoute;

@@ -1,5 +1,7 @@
+#include "chefmix/BandesEq.h"
 #include "chefmix/JaugesMix.h"
 #include "chefmix/Proposition.h"
+#include "chefmix/VolumesPistes.h"
 
 #include "analyse/Jauges.h"
 
@@ -17,25 +19,9 @@ using tirvane::mixauto::Famille;
 
 namespace
 {
+using chefmix::BANDES_EQ;
+using chefmix::BandeEq;
 
-// One EQ band of a track's volume-and-EQ sibling that the correction moves.
-struct BandeEq
-{
-    int zone;
-    const char* frequence;
-    const char* gain;
-    const char* q; // nullptr: a shelf
-    float f0, facteurQ, tolerance;
-    float gainBas, gainHaut;
-};
-
-constexpr BandeEq BANDES_EQ[] = {
-    { 0, "graveFreq", "graveGain", nullptr, 55.0f, 0.0f, 10.0f, -6.0f, 4.0f },
-    { 1, "cloche3Freq", "cloche3Gain", "cloche3Q", 100.0f, 1.0f, 15.0f, -6.0f, 4.0f },
-    { 2, "cloche1Freq", "cloche1Gain", "cloche1Q", 300.0f, 1.2f, 60.0f, -4.0f, 2.0f },
-    { 4, "cloche2Freq", "cloche2Gain", "cloche2Q", 3500.0f, 1.0f, 700.0f, -6.0f, 4.0f },
-    { 5, "aiguFreq", "aiguGain", nullptr, 10000.0f, 0.0f, 2000.0f, -6.0f, 4.0f },
-};
 constexpr int ZONE_MEDIUM = 3;
 
 // A solo quieter than this was not heard; a track whose zone is this far
@@ -50,15 +36,13 @@ constexpr double CORRECTION_MIN = 0.5;
 // The tracks asked carry at least this share of the zone, at most this many.
 constexpr double PART_ENERGIE = 0.6;
 constexpr std::size_t CANDIDATS_MAX = 6;
-// A gain within this of its end cannot move further that way.
-constexpr float BUTEE = 0.25f;
 
 int ecartJauge(double v, tirvane::Zone z) { return std::abs(tirvane::positionJauge(v, z) - 100); }
 
 double milieu(tirvane::Zone z) { return 0.5 * (z.min + z.max); }
 
-// Nearest half dB, half-way away from zero.
-float demiDb(double x) { return (float) (std::round(x * 2.0) / 2.0); }
+double puissance(double db) { return std::pow(10.0, db / 10.0); }
+double enDb(double p) { return 10.0 * std::log10(std::max(1e-30, p)); }
 
 // A boost where the family cannot take it: low end only on the kick, bass,
 // sub and drum tracks; no low-mid on hats; no presence or air on the low end.
@@ -72,38 +56,15 @@ bool hausseInterdite(int bande, Famille f)
     return grave;
 }
 
-// The row field that holds a band's gain; NaN while the row holds none.
-float gainDeLigne(const ChefMix::Ligne& l, int bande)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    switch (bande)
-    {
-        case 0: return l.graveGain;
-        case 1: return l.cloche3Gain;
-        case 2: return l.eqPresent ? l.eq.boue : nan;
-        case 3: return l.eqPresent ? l.eq.presence : nan;
-        default: return l.eqPresent ? l.eq.air : nan;
-    }
-}
+// The balance channel a zone feeds on the drum tracks: the snare's middle,
+// the hats' top; none for the low end, which is the kick's, the mark the
+// others are set against.
+int canalDeLaZone(int zone) { return zone <= 1 ? -1 : zone == 5 ? 2 : 1; }
 
-float& champDeLigne(ChefMix::Ligne& l, int bande)
+// What a drum track's row says when its band was held back for its channel.
+const char* pourquoiRetenue(int canal)
 {
-    switch (bande)
-    {
-        case 0: return l.graveGain;
-        case 1: return l.cloche3Gain;
-        case 2: return l.eq.boue;
-        case 3: return l.eq.presence;
-        default: return l.eq.air;
-    }
-}
-
-// The band's gain as the sibling reports it, when the band sits where the
-// correction puts it; else 0.
-float gainRapporte(const chefmix::Registre& registre, int numero, const BandeEq& b)
-{
-    const float f = chefmix::valeurLue(registre, numero, b.frequence, b.f0);
-    return std::abs(f - b.f0) <= b.tolerance ? chefmix::valeurLue(registre, numero, b.gain, 0.0f) : 0.0f;
+    return canal == 2 ? " · aigus retenus : le charleston a déjà sa place" : " · médiums retenus : la caisse claire a déjà sa place";
 }
 
 struct Part
@@ -111,6 +72,8 @@ struct Part
     int piste;
     int id;
     double energie;
+    // Its part of the drum channel the band feeds (linear), 0 when none.
+    double canal;
 };
 
 } // namespace
@@ -142,13 +105,36 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
                 deplacement = l->apres - l->avant;
                 break;
             }
-        return std::pow(10.0, (mesuresPistes[k].lufs + mesuresPistes[k].bandes[zone] + deplacement) / 10.0);
+        return puissance(mesuresPistes[k].lufs + mesuresPistes[k].bandes[zone] + deplacement);
+    };
+
+    // The drum channels as the balance weighs them, from each followed
+    // track's latest reading: a move on a drum track counts in the channel
+    // its zone feeds, and only brings that channel toward its mark.
+    auto suivis = chefmix::suivisDeLEquilibre(*this);
+    const auto position = hote.positionMorceau();
+    for (auto& suivi : suivis)
+        if (const auto* frere = chefmix::instanceDe(registre, suivi.id))
+            if (const auto lue = chefmix::dernieresMesures(*frere))
+                if (const auto l = chefmix::dater(*lue, position))
+                    suivi.lectures.push_back(*l);
+    const auto apports = chefmix::apportsDuMix(*this, suivis);
+    tirvane::mixauto::CanauxEquilibre canaux {};
+    for (const auto& a : apports)
+    {
+        const auto c = chefmix::canauxDe(a);
+        for (std::size_t k = 0; k < canaux.size(); ++k)
+            canaux[k] += c[k];
+    }
+    const auto apportDe = [&apports](int piste) {
+        const auto a = std::find_if(apports.begin(), apports.end(), [piste](const chefmix::Apport& x) { return x.piste == piste; });
+        return a != apports.end() ? &*a : nullptr;
     };
 
     bool envoye = false;
-    for (int j = 0; j < (int) std::size(BANDES_EQ); ++j)
+    for (int j = 0; j < (int) BANDES_EQ.size(); ++j)
     {
-        const BandeEq& b = BANDES_EQ[j];
+        const BandeEq& b = BANDES_EQ[(std::size_t) j];
         const auto zone = zones[(std::size_t) b.zone];
         const double v = m.bandes[b.zone];
         const bool rouge = ecartJauge(v, zone) > VERT;
@@ -173,6 +159,7 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
             if (entendue(k))
                 total += energie(k, b.zone);
 
+        const int canal = canalDeLaZone(b.zone);
         std::vector<Part> candidats;
         for (const auto& [piste, id] : associations)
         {
@@ -182,39 +169,69 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
             if (c > 0.0 && hausseInterdite(j, famillesProposees[k]))
                 continue;
             // A band the user moved elsewhere is theirs.
-            const float f = chefmix::valeurLue(registre, id, b.frequence, 0.0f);
-            if (std::abs(f) > 0.05f && std::abs(f - b.f0) > b.tolerance)
+            if (chefmix::bandeAutreParLUtilisateur(registre, id, j))
                 continue;
-            const auto derniere =
-                std::find_if(lignes.rbegin(), lignes.rend(), [id = id](const Ligne& l) { return l.idNuvorel == id; });
-            float h = derniere != lignes.rend() ? gainDeLigne(*derniere, j) : std::numeric_limits<float>::quiet_NaN();
-            if (! std::isfinite(h))
-                h = gainRapporte(registre, id, b);
-            if ((c < 0.0 && h <= b.gainBas + BUTEE) || (c > 0.0 && h >= b.gainHaut - BUTEE))
+            const float h = chefmix::gainActuel(*this, registre, id, j);
+            if ((c < 0.0 && h <= b.gainBas + chefmix::BUTEE) || (c > 0.0 && h >= b.gainHaut - chefmix::BUTEE))
                 continue;
-            candidats.push_back({ piste, id, energie(k, b.zone) });
+            const auto* a = canal > 0 ? apportDe(piste) : nullptr;
+            candidats.push_back({ piste, id, energie(k, b.zone), a != nullptr ? chefmix::partDesZones(*a, canal, { b.zone }) : 0.0 });
         }
         if (candidats.empty() || total <= 0.0)
             continue;
 
         std::stable_sort(candidats.begin(), candidats.end(), [](const Part& a, const Part& p) { return a.energie > p.energie; });
         std::size_t pris = 0;
-        double energiePrise = 0.0;
+        double energiePrise = 0.0, energieBatterie = 0.0, canalPris = 0.0;
         while (pris < candidats.size() && pris < CANDIDATS_MAX && (pris == 0 || energiePrise < PART_ENERGIE * total))
-            energiePrise += candidats[pris++].energie;
+        {
+            const Part& p = candidats[pris++];
+            energiePrise += p.energie;
+            if (p.canal > 0.0)
+            {
+                energieBatterie += p.energie;
+                canalPris += p.canal;
+            }
+        }
         // The gain on the tracks taken that moves the whole zone by c.
         const double part = juce::jlimit(0.05, 1.0, energiePrise / total);
         const double g =
             juce::jlimit(-6.0, 4.0, 10.0 * std::log10(std::max(0.001, (part - 1.0 + std::pow(10.0, c / 10.0)) / part)));
-        if (std::abs(g) < CORRECTION_MIN)
+        // The drum tracks among them bring their channel toward its mark and
+        // no further; the others make up what they can of the rest.
+        double gBatterie = g, gAutres = g;
+        if (canalPris > 0.0)
+        {
+            const double marque = canaux[0] * puissance(tirvane::mixauto::CIBLES_EQUILIBRE[canal - 1]);
+            const double ecart = marque - canaux[(std::size_t) canal];
+            const double borne = enDb(std::max(1e-3, 1.0 + ecart / canalPris));
+            gBatterie = ecart >= 0.0 ? juce::jlimit(0.0, std::max(0.0, borne), g) : juce::jlimit(std::min(0.0, borne), 0.0, g);
+            const double partBatterie = energieBatterie / total, partAutres = part - partBatterie;
+            if (partAutres > 0.0 && std::abs(gBatterie - g) > 1e-9)
+                gAutres = juce::jlimit(-6.0, 4.0,
+                                       enDb(std::max(0.001, 1.0 + (puissance(c) - 1.0 - partBatterie * (puissance(gBatterie) - 1.0))
+                                                                      / partAutres)));
+        }
+        if (std::abs(gBatterie) < CORRECTION_MIN && std::abs(gAutres) < CORRECTION_MIN && std::abs(g) < CORRECTION_MIN)
             continue;
 
         for (std::size_t n = 0; n < pris; ++n)
         {
             const Part& p = candidats[n];
-            // The band moves as a whole or not at all: a gain whose place
-            // or value before was never saved is not sent, nor counted.
-            if (! sauvesAvant(p.id, { b.frequence, b.q, b.gain }))
+            const bool batterie = p.canal > 0.0;
+            const double gain = batterie ? gBatterie : gAutres;
+            if (batterie && std::abs(gain - g) >= chefmix::BUTEE)
+            {
+                // Held back for the balance: its row says so.
+                for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
+                    if (l->idNuvorel == p.id)
+                    {
+                        if (! l->raison.contains(chefmix::utf8(pourquoiRetenue(canal))))
+                            l->raison += chefmix::utf8(pourquoiRetenue(canal));
+                        break;
+                    }
+            }
+            if (std::abs(gain) < CORRECTION_MIN || ! chefmix::bandeReglable(*this, p.id, j))
                 continue;
             auto ligne = std::find_if(lignes.begin(), lignes.end(), [&p](const Ligne& l) { return l.idNuvorel == p.id; });
             if (ligne == lignes.end())
@@ -224,22 +241,8 @@ bool ChefMix::corrigerCouleurPistes(const tirvane::Mesures& m, bool strict)
                                                        chefmix::utf8("la couleur du mix, réglée à l'écoute")));
                 ligne = std::prev(lignes.end());
             }
-            if (! ligne->eqPresent)
-            {
-                ligne->eq = chefmix::eqLue(registre, p.id);
-                ligne->eqPresent = true;
-            }
-            float& champ = champDeLigne(*ligne, j);
-            const float actuel = std::isfinite(champ) ? champ : gainRapporte(registre, p.id, b);
-            const float nouveau = juce::jlimit(b.gainBas, b.gainHaut, demiDb(actuel + g));
-            if (std::abs(nouveau - actuel) < BUTEE)
+            if (! chefmix::deplacerBande(*this, registre, *ligne, j, gain))
                 continue;
-            reglerApplication(p.id, b.frequence, b.f0);
-            if (b.q != nullptr)
-                reglerApplication(p.id, b.q, b.facteurQ);
-            if (! reglerApplication(p.id, b.gain, nouveau))
-                continue;
-            champ = nouveau;
             ++correctionsPistes;
             envoye = true;
         }

@@ -103,6 +103,7 @@ void ChefMix::demarrerEcoute()
     mesuresPistes.assign(pistesCompagnon.size(), tirvane::Mesures {});
     lecturesSolo.clear();
     ecouteDuSolo = {};
+    parcours.clear();
     for (std::size_t i = 0; i < pistesCompagnon.size(); ++i)
         if (aEcouter(pistesCompagnon[i]))
             ordre.push_back((int) i);
@@ -179,6 +180,11 @@ void ChefMix::trouverMaster()
     idSpanvel = surLeMaster(liste, cat::SPANVEL, true, false);
     associations = associer(cat::NUVOREL);
     resquinParPiste = associer(cat::RESQUIN);
+    // Every track's volume-and-EQ sibling, matched by name or not yet.
+    freresDuParcours.clear();
+    for (const auto& instance : liste)
+        if (instance.plugin == cat::NUVOREL && ! estLeMaster(instance.piste))
+            freresDuParcours.push_back(instance.numero);
 
     // The multibands the conductor may set: the master's and the buses',
     // when still at their factory settings.

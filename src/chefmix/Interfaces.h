@@ -52,6 +52,12 @@ public:
     // only while audio flows, and a restart of the measurement does not move
     // it back. Where a change is heard from, and where a reading's audio lies.
     virtual double positionFlux() const = 0;
+    // Where the host's play head stood at the start of the latest block the
+    // analyser was given (s from the song's start); none while the host
+    // gives no position or does not play. A looped section plays the same
+    // positions again, which is how a reading finds what the same music
+    // sounded like earlier.
+    virtual std::optional<double> positionMorceau() const = 0;
 
     // Restarts the measurement at the current sample.
     virtual void remettreAZero() = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a track's siblings read while the listening pass heard the track
-// alone: the balance and level rounds measure a track against the others on
-// the analyser's scale, from its solo and what its reading moved since
+// alone. The analyser and the siblings heard the same audio then, which is
+// how a sibling's readings are brought to the analyser's scale
 // (VolumesPistes.h says how).
 
 #include "chefmix/LectureFreres.h"
@@ -27,31 +27,39 @@ struct LectureSolo
     // Takes one reading; one already taken (the same "secondes") and one of
     // a silent track (no loudness, or under −70 LUFS) are left.
     void prendre(const MesuresFrere& m);
+    // One of the analyser's short-term windows closed, 3 s of the track
+    // alone (LUFS): set against the sibling's latest reading, the same 3 s.
+    void apparier(double courtTerme);
+    // The analyser hears the track after the compressors that follow the
+    // sibling: the reading at the end of that chain (`fin`) stands for the
+    // sibling's when it is set against the analyser.
+    void mesurerApres(const LectureSolo& fin);
 
-    // Whether its loudness can be compared: readings with zones were taken.
-    bool sonieUtilisable() const { return nombre > 0 && puissance > 0.0; }
+    // Whether zones were read with sound.
+    bool zonesUtilisables() const { return poidsZones > 0.0; }
     // Whether its peak can be compared.
     bool creteUtilisable() const { return nombreCretes > 0; }
-
-    // The mean unweighted power of the readings, linear.
-    double puissanceMoyenne() const { return nombre > 0 ? puissance / nombre : 0.0; }
-    // The mean power of each zone share (linear, 10^(share/10)).
+    // The zone shares of the readings, each weighed by its power (linear).
     std::array<double, 6> zonesMoyennes() const;
     // The highest peak (dBFS).
     double creteMax() const { return crete; }
+    // What takes a loudness on the sibling's meter to the analyser's (dB):
+    // the meter itself, the pan and the fader between; none when no window
+    // had sound on both sides.
+    std::optional<double> versLeMix() const;
 
     double secondes = -1.0; // of the last reading taken
     // What the vocal compressors after the volume-and-EQ sibling took from
-    // the track during the solo (dB, 0 or below when they reduced it): their
-    // loudness and their peak, each against the sibling's own.
-    double ecartAval = 0.0, ecartCreteAval = 0.0;
+    // the track's peak during the solo (dB, 0 or below when they reduced it).
+    double ecartCreteAval = 0.0;
 
 private:
-    double puissance = 0.0;
+    double dernierLufs = -std::numeric_limits<double>::infinity();
     std::array<double, 6> zones {};
-    int nombre = 0;
+    double poidsZones = 0.0;
     double crete = -std::numeric_limits<double>::infinity();
     int nombreCretes = 0;
+    double sommeMix = 0.0, sommeFrere = 0.0;
 };
 
 // What a track's siblings read during its solo, while it lasts.
@@ -69,6 +77,14 @@ struct EcouteDuSolo
     // The vocal compressors on the track, looked up once at the solo's first
     // reading (by number).
     std::optional<std::vector<int>> compresseurs;
+    // Where the stream stood when the measurement restarted (s): a window
+    // of the analyser that began before holds other sound.
+    double fluxRemise = std::numeric_limits<double>::infinity();
+    // The end of the last window set against the siblings (stream, s).
+    double finApparie = -std::numeric_limits<double>::infinity();
+    // The analyser's short-term windows of the track alone, as powers
+    // (10^(LUFS/10)), in order.
+    std::vector<double> fenetres;
 
     void noterCretes(int numero, const MesuresFrere& m);
     // The last of `candidats` in the chain that follows the volume-and-EQ

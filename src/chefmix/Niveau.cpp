@@ -56,46 +56,45 @@ void ChefMix::demarrerNiveau()
 
 void ChefMix::pasNiveau(double maintenant)
 {
+    // A peak is one instant of one period: every period is taken, so that
+    // the round's highest stands against the highest the pass heard there.
+    if (maintenant - debutEtape >= REPOS_MS)
+    {
+        const auto position = hote.positionMorceau();
+        for (auto& s : suiviNiveaux)
+            if (const auto frere = reseau.instance(s.id))
+                chefmix::prendreLecture(*frere, position, s.secondes, s.lectures);
+    }
     if (! chefmix::releve(*this, maintenant, REPOS_MS))
         return;
-
-    const auto liste = reseau.instances();
-    for (const auto& instance : liste)
-    {
-        for (auto& s : suiviNiveaux)
+    // Stamped by its last measurement, not by its last message: the
+    // parameters it publishes after each change would make an old
+    // measurement look new.
+    if (const auto colle = idGlorvin > 0 ? reseau.instance(idGlorvin) : std::nullopt;
+        colle && colle->dernierMessageA != dernierRecuA)
+        if (const auto m = chefmix::dernieresMesures(*colle); m && m->entree)
         {
-            if (instance.numero != s.id)
-                continue;
-            const auto m = chefmix::nouvelleMesure(instance, s.secondes);
-            if (! m || ! m->crete)
-                continue;
-            s.secondes = *m->secondes;
-            s.cretes.push_back(*m->crete);
-        }
-        // Stamped by its last measurement, not by its last message: the
-        // parameters it publishes after each change would make an old
-        // measurement look new.
-        if (idGlorvin <= 0 || instance.numero != idGlorvin || instance.dernierMessageA == dernierRecuA)
-            continue;
-        const auto m = chefmix::dernieresMesures(instance);
-        if (m && m->entree)
-        {
-            dernierRecuA = instance.dernierMessageA;
+            dernierRecuA = colle->dernierMessageA;
             if (*m->entree > ENTREE_MIN_DB)
                 echantillons.push_back(*m->entree);
         }
-    }
 
+    // Ready once the kick was heard playing six times.
+    const auto entendus = [](const SuiviNiveau& s) {
+        return (std::size_t) std::count_if(s.lectures.begin(), s.lectures.end(),
+                                           [](const chefmix::LectureDatee& l) { return l.puissance > 0.0; });
+    };
     const bool pret = std::all_of(suiviNiveaux.begin(), suiviNiveaux.end(),
-                                  [](const SuiviNiveau& s) { return ! s.estKick || s.cretes.size() >= ECHANTILLONS; })
+                                  [&entendus](const SuiviNiveau& s) { return ! s.estKick || entendus(s) >= ECHANTILLONS; })
                       && (idGlorvin <= 0 || echantillons.size() >= ECHANTILLONS);
     if (! pret && maintenant - debutEtape < DECISION_MAX_MS)
         return;
 
-    // Peaks as the master gets them, on the analyser's scale.
+    // Peaks as the master gets them, on the analyser's scale; a track the
+    // pass followed has one even when it was silent this round.
     const chefmix::Faders fadersActuels(*this);
     const auto apresFader = [this, &fadersActuels](const SuiviNiveau& s) {
-        return s.cretes.empty() ? ABSENT : chefmix::creteDansLeMix(*this, fadersActuels, s.piste, plusHaut(s.cretes, ABSENT));
+        return chefmix::creteDansLeMix(*this, fadersActuels, s.piste, s.id, s.lectures).value_or(ABSENT);
     };
     double kick = ABSENT;
     bool avecKick = false;
@@ -105,7 +104,7 @@ void ChefMix::pasNiveau(double maintenant)
             avecKick = true;
             kick = std::max(kick, apresFader(s));
         }
-    // A kick whose fader is all it has: its solo's peak and what its fader
+    // A kick whose fader is all it has: its level's peak and what its fader
     // moved since.
     for (const int piste : chefmix::pistesAuFader(*this, true))
     {
@@ -135,9 +134,10 @@ void ChefMix::pasNiveau(double maintenant)
     double depassement = 0.0;
     for (const auto& s : suiviNiveaux)
     {
-        if (s.estKick || s.cretes.empty())
+        const double crete = apresFader(s);
+        if (s.estKick || ! (crete > MESURE))
             continue;
-        const double p = apresFader(s) + d;
+        const double p = crete + d;
         if (p > creteKick + DEPASSEMENT_DB)
         {
             ramener[s.id] = creteKick - p;
@@ -171,7 +171,7 @@ void ChefMix::pasNiveau(double maintenant)
         bouge = bouge || l != nullptr;
         if (l != nullptr && extra != ramener.end() && ! l->raison.contains(SOUS_LE_KICK))
             l->raison += chefmix::utf8(" · crête ramenée sous le kick");
-        s.cretes.clear();
+        s.lectures.clear();
     }
     // The tracks without a sibling follow through their faders.
     std::vector<std::pair<int, double>> faders;

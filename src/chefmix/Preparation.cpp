@@ -33,19 +33,29 @@ constexpr float AIR_HZ = 10000.0f, AIR_ECART = 2000.0f;
 // The stacks line among the listening notes; a recompute replaces it.
 constexpr const char* DEBUT_PILES = "Piles de pistes reconnues, réglées une seule fois (sinon double correction) : ";
 
+// The kit's families: the balance reads them on the kick, snare and hats
+// channels, so a tom heavy in the lows or a room with little top is still
+// balanced as the drums it is.
+bool duKit(Famille f)
+{
+    return f == Famille::Kick || f == Famille::CaisseClaire || f == Famille::Charley || f == Famille::Batterie;
+}
+
 } // namespace
 
 namespace chefmix
 {
 
+// A drum is never moved by its solo; a bass or sub with no low end and every
+// "autre" are placed again by their zones.
 Famille familleSelonSpectre(Famille devinee, const tirvane::Mesures& solo)
 {
-    if (devinee == Famille::BusSortie || ! solo.valide || ! solo.bandesValides)
+    if (devinee == Famille::BusSortie || duKit(devinee) || ! solo.valide || ! solo.bandesValides)
         return devinee;
     const double* z = solo.bandes;
-    const double bas = std::max(z[0], z[1]), haut = std::max(z[4], z[5]);
-    const bool grave = devinee == Famille::Kick || devinee == Famille::Basse || devinee == Famille::Sub;
-    const bool douteuse = (grave && bas < -12.0) || devinee == Famille::Autre || (devinee == Famille::Charley && haut < -15.0);
+    const double bas = std::max(z[0], z[1]);
+    const bool grave = devinee == Famille::Basse || devinee == Famille::Sub;
+    const bool douteuse = (grave && bas < -12.0) || devinee == Famille::Autre;
     if (! douteuse)
         return devinee;
     if (z[0] > -3.0)

@@ -48,9 +48,10 @@ constexpr double FADER_BAS = -90.0, FADER_HAUT = 6.0;
 // position the companion gave for it, with `raison`.
 ChefMix::Ligne ligneFader(const PisteCompagnon& entree, const juce::String& raison);
 
-// The family a track's solo confirms or corrects: a kick, bass or sub with
-// no low end, hats with no top, and every "autre" are placed again by their
-// zones. Nothing changes for the output family or a solo without zones.
+// The family a track's solo confirms or corrects: a bass or sub with no low
+// end and every "autre" are placed again by their zones; a drum (kick,
+// snare, hats, kit) is never moved. Nothing changes for the output family
+// or a solo without zones.
 tirvane::mixauto::Famille familleSelonSpectre(tirvane::mixauto::Famille devinee, const tirvane::Mesures& solo);
 
 // Stacks: a bus track followed by the tracks it sums, set once. Changes the

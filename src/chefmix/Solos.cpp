@@ -48,15 +48,21 @@ void ChefMix::pasEcouteMinutee(double maintenant)
             hote.remettreAZero();
             remiseFaite = true;
             debutEtape = maintenant;
+            ecouteDuSolo.fluxRemise = hote.positionFlux();
         }
         return;
     }
-    if (maintenant - debutEtape < dureeMesure * 1000.0)
+    // A track alone is heard until its siblings' readings are set against
+    // the analyser's, or its level settles when it has none.
+    if (etatAffiche.phase == Phase::EcoutePiste && curseur < ordre.size())
     {
-        if (etatAffiche.phase == Phase::EcoutePiste && curseur < ordre.size())
-            lireFreresDuSolo(ordre[curseur]);
-        return;
+        lireFreresDuSolo(ordre[curseur]);
+        apparierSolo();
+        if (! soloEntendu(maintenant - debutEtape))
+            return;
     }
+    else if (maintenant - debutEtape < dureeMesure * 1000.0)
+        return;
     const auto publiees = hote.copierMesures();
     if (! publiees.enLecture)
     {
@@ -215,6 +221,7 @@ bool ChefMix::ecoutesEnCours()
 
 void ChefMix::finirEcoute()
 {
+    mesurerAuLongCours();
     if (valeursNonSauvees() > 0)
         notesEcoute.add(chefmix::nonSauvesEcoute(valeursNonSauvees()));
     calculer();

@@ -60,6 +60,11 @@ void ChefMix::envoyer(juce::var message, const juce::String& type, double second
 
 void ChefMix::pas(double maintenant)
 {
+    // From the listening with the siblings in their roles to the proposal,
+    // every track sibling's readings make its course along the song, the
+    // waits for the companion included.
+    if (etatAffiche.phase >= Phase::EcouteMixEntier && etatAffiche.phase <= Phase::AttenteEcoutesPlugins)
+        suivreLeParcours();
     if (etatAffiche.attenteReponse)
     {
         attendreReponse(maintenant);

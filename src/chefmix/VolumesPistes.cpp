@@ -22,17 +22,6 @@ std::vector<ChefMix::Ligne>::iterator avantLesPlugins(std::vector<ChefMix::Ligne
     return std::find_if(lignes.begin(), lignes.end(), [](const ChefMix::Ligne& x) { return x.piste < 0; });
 }
 
-ChefMix::Ligne& ligneDe(ChefMix& chef, int piste, int id, const juce::String& raison)
-{
-    auto& lignes = chef.etatAffiche.lignes;
-    for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
-        if (l->idNuvorel == id)
-            return *l;
-
-    return *lignes.insert(avantLesPlugins(lignes),
-                          ligneNuvorel(pisteDe(chef.pistesCompagnon, piste), id, chef.brut(id, "volume", 0.0f), raison));
-}
-
 // The last fader row of companion track `piste`, null when it has none.
 template <typename Lignes>
 auto* ligneDuFader(Lignes& lignes, juce::int64 piste)
@@ -46,6 +35,17 @@ auto* ligneDuFader(Lignes& lignes, juce::int64 piste)
 
 namespace chefmix
 {
+
+ChefMix::Ligne& ligneDuFrere(ChefMix& chef, int piste, int id, const juce::String& raison)
+{
+    auto& lignes = chef.etatAffiche.lignes;
+    for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
+        if (l->idNuvorel == id)
+            return *l;
+
+    return *lignes.insert(avantLesPlugins(lignes),
+                          ligneNuvorel(pisteDe(chef.pistesCompagnon, piste), id, chef.brut(id, "volume", 0.0f), raison));
+}
 
 bool releve(ChefMix& chef, double maintenant, double reposMs)
 {
@@ -63,11 +63,25 @@ std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& inst
     return m;
 }
 
+bool prendreLecture(const tirvane::reseau::Instance& frere, std::optional<double> position, double& secondes,
+                    std::vector<LectureDatee>& lectures)
+{
+    const auto m = dernieresMesures(frere);
+    if (! m || ! m->secondes || *m->secondes == secondes)
+        return false;
+    const auto l = dater(*m, position);
+    if (! l)
+        return false;
+    secondes = *m->secondes;
+    lectures.push_back(*l);
+    return true;
+}
+
 ChefMix::Ligne* deplacerVolume(ChefMix& chef, int piste, int id, double ecart, const juce::String& raison)
 {
     if (! chef.sauveAvant(id, "volume"))
         return nullptr;
-    auto& l = ligneDe(chef, piste, id, raison);
+    auto& l = ligneDuFrere(chef, piste, id, raison);
     const double nouveau = std::clamp(l.apres + ecart, VOLUME_MIN, VOLUME_MAX);
     l.gain += nouveau - l.apres;
     l.apres = nouveau;
@@ -94,47 +108,127 @@ double Faders::deplace(int piste) const
     return actuel(piste) - pisteDe(chef.pistesCompagnon, piste).db;
 }
 
-// The track's solo and its sibling's reading during it, when both can be
-// compared; null otherwise.
-static const tirvane::Mesures* soloComparable(const ChefMix& chef, int piste, const LectureSolo*& lecture)
+namespace
 {
-    const auto k = (std::size_t) piste;
-    const auto l = chef.lecturesSolo.find(piste);
-    if (piste < 0 || k >= chef.mesuresPistes.size() || l == chef.lecturesSolo.end())
-        return nullptr;
-    lecture = &l->second;
-    return chef.mesuresPistes[k].valide ? &chef.mesuresPistes[k] : nullptr;
+double enDb(double puissance) { return 10.0 * std::log10(std::max(1e-30, puissance)); }
+
+// What the volume of sibling `id` moved since the tracks were read (dB): its
+// last row's level after against the one before.
+double volumeDeplace(const ChefMix& chef, int id)
+{
+    const auto& lignes = chef.etatAffiche.lignes;
+    for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
+        if (l->idNuvorel == id)
+            return l->apres - l->avant;
+    return 0.0;
 }
 
-SonieDansLeMix sonieDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double puissance,
-                              const std::array<double, 6>& bandes)
+// The track's measurement over the song, when the pass followed its sibling.
+const tirvane::Mesures* auLongCours(const ChefMix& chef, int piste, int id)
+{
+    const auto k = (std::size_t) piste;
+    if (piste < 0 || k >= chef.mesuresPistes.size() || parcoursDe(chef, id) == nullptr)
+        return nullptr;
+    const auto& m = chef.mesuresPistes[k];
+    return m.valide && m.bandesValides && std::isfinite(m.lufs) ? &m : nullptr;
+}
+} // namespace
+
+tirvane::Mesures mesureAuLongCours(const tirvane::Mesures& solo, const LectureSolo* lecture, const Parcours& parcours,
+                                   double fader)
+{
+    if (! parcours.entendu())
+        return solo;
+    const bool soloEntendu = solo.valide && solo.bandesValides && std::isfinite(solo.lufs);
+    tirvane::Mesures m = soloEntendu ? solo : tirvane::Mesures {};
+    m.valide = true;
+
+    // The sibling's meter, the pan and the fader, from the windows both
+    // heard; the fader alone when none had sound.
+    const double versLeMix = lecture != nullptr ? lecture->versLeMix().value_or(fader) : fader;
+    const double rms = enDb(parcours.puissance()) + versLeMix;
+
+    // The zones: the solo's, moved as the sibling's over the song differ from
+    // its own during the solo; the sibling's when the solo heard nothing.
+    if (parcours.avecZones())
+    {
+        const auto song = parcours.zones();
+        const bool calees = soloEntendu && lecture != nullptr && lecture->zonesUtilisables();
+        const auto solos = calees ? lecture->zonesMoyennes() : std::array<double, 6> {};
+        for (std::size_t k = 0; k < 6; ++k)
+            m.bandes[k] = calees ? solo.bandes[k] + enDb(song[k]) - enDb(solos[k]) : std::max(-40.0, enDb(song[k]));
+        m.bandesValides = true;
+    }
+    double pondere = 0.0;
+    for (std::size_t k = 0; k < 6; ++k)
+        pondere += std::pow(10.0, (m.bandes[k] + tirvane::mixauto::PONDERATION_K[k]) / 10.0);
+    // The loudness whose unweighted level, with these zones, is `rms`.
+    m.lufs = rms - 0.691 + (m.bandesValides ? enDb(pondere) : 0.0);
+
+    if (soloEntendu && std::isfinite(solo.crete) && lecture != nullptr && lecture->creteUtilisable())
+        m.crete = solo.crete - lecture->ecartCreteAval - lecture->creteMax() + parcours.crete();
+    else if (std::isfinite(parcours.crete()))
+        m.crete = parcours.crete() + fader;
+    if (std::isfinite(m.crete))
+        m.facteurCrete = m.crete - m.lufs;
+    return m;
+}
+
+const Parcours* parcoursDe(const ChefMix& chef, int id)
+{
+    const auto p = chef.parcours.find(id);
+    return p != chef.parcours.end() && p->second.entendu() ? &p->second : nullptr;
+}
+
+SonieDansLeMix sonieDansLeMix(const ChefMix& chef, const Faders& faders, int piste, int id,
+                              const std::vector<LectureDatee>& lectures)
 {
     SonieDansLeMix s;
-    const LectureSolo* lecture = nullptr;
-    const auto* solo = soloComparable(chef, piste, lecture);
-    if (solo == nullptr || ! solo->bandesValides || ! std::isfinite(solo->lufs) || ! lecture->sonieUtilisable()
-        || ! (puissance > 0.0))
+    if (const auto* m = auLongCours(chef, piste, id))
     {
-        s.puissance = puissance * std::pow(10.0, faders.actuel(piste) / 10.0);
-        s.bandes = bandes;
+        const auto ecart = ecartAuParcours(*parcoursDe(chef, id), lectures);
+        const double change = ecart.puissance.value_or(volumeDeplace(chef, id));
+        s.puissance = std::pow(10.0, (tirvane::mixauto::niveauRms(*m) + change + faders.deplace(piste)) / 10.0);
+        for (std::size_t k = 0; k < 6; ++k)
+            s.bandes[k] = m->bandes[k] + ecart.zones[k];
         return s;
     }
-    s.puissance = std::pow(10.0, (tirvane::mixauto::niveauRms(*solo) - lecture->ecartAval + faders.deplace(piste)) / 10.0)
-                  * puissance / lecture->puissanceMoyenne();
-    // Each zone as the solo had it, moved as the sibling's moved (its EQ).
-    const auto avant = lecture->zonesMoyennes();
-    for (std::size_t z = 0; z < 6; ++z)
-        s.bandes[z] = solo->bandes[z] + bandes[z] - 10.0 * std::log10(std::max(1e-30, avant[z]));
+    // Not followed: its readings as they are, and its fader. The mean is
+    // taken from the first reading, so that equal readings give it exactly.
+    std::array<double, 6> zones {};
+    double poids = 0.0;
+    const double premiere = lectures.empty() ? 0.0 : lectures.front().puissance;
+    s.puissance = premiere;
+    for (const auto& l : lectures)
+    {
+        s.puissance += (l.puissance - premiere) / (double) lectures.size();
+        if (l.avecZones && l.puissance > 0.0)
+        {
+            for (std::size_t k = 0; k < 6; ++k)
+                zones[k] += l.zones[k] * l.puissance;
+            poids += l.puissance;
+        }
+    }
+    s.puissance *= std::pow(10.0, faders.actuel(piste) / 10.0);
+    for (std::size_t k = 0; k < 6; ++k)
+        s.bandes[k] = poids > 0.0 ? enDb(zones[k] / poids) : -200.0;
     return s;
 }
 
-double creteDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double crete)
+std::optional<double> creteDansLeMix(const ChefMix& chef, const Faders& faders, int piste, int id,
+                                     const std::vector<LectureDatee>& lectures)
 {
-    const LectureSolo* lecture = nullptr;
-    const auto* solo = soloComparable(chef, piste, lecture);
-    if (solo == nullptr || ! std::isfinite(solo->crete) || ! lecture->creteUtilisable())
-        return crete + faders.actuel(piste);
-    return solo->crete - lecture->ecartCreteAval + crete - lecture->creteMax() + faders.deplace(piste);
+    if (const auto* m = auLongCours(chef, piste, id); m != nullptr && std::isfinite(m->crete))
+    {
+        const auto ecart = ecartAuParcours(*parcoursDe(chef, id), lectures);
+        return m->crete + ecart.crete.value_or(volumeDeplace(chef, id)) + faders.deplace(piste);
+    }
+    double crete = -std::numeric_limits<double>::infinity();
+    for (const auto& l : lectures)
+        crete = std::max(crete, l.crete);
+    if (! std::isfinite(crete))
+        return std::nullopt;
+    return crete + faders.actuel(piste);
 }
 
 MesuresFrere lectureEnFinDeChaine(const MesuresFrere& nuvorel, const MesuresFrere& aval)
@@ -150,6 +244,7 @@ void LectureSolo::prendre(const MesuresFrere& m)
     if (! m.lufs || ! (*m.lufs >= LUFS_AUDIBLE) || ! m.secondes || *m.secondes == secondes)
         return;
     secondes = *m.secondes;
+    dernierLufs = *m.lufs;
     if (m.crete)
     {
         crete = std::max(crete, *m.crete);
@@ -161,17 +256,40 @@ void LectureSolo::prendre(const MesuresFrere& m)
     mesure.valide = mesure.bandesValides = true;
     mesure.lufs = *m.lufs;
     std::copy(m.bandes->begin(), m.bandes->end(), mesure.bandes);
-    puissance += std::pow(10.0, tirvane::mixauto::niveauRms(mesure) / 10.0);
+    const double p = std::pow(10.0, tirvane::mixauto::niveauRms(mesure) / 10.0);
     for (std::size_t z = 0; z < 6; ++z)
-        zones[z] += std::pow(10.0, (*m.bandes)[z] / 10.0);
-    ++nombre;
+        zones[z] += std::pow(10.0, (*m.bandes)[z] / 10.0) * p;
+    poidsZones += p;
+}
+
+void LectureSolo::apparier(double courtTerme)
+{
+    if (! (courtTerme >= LUFS_AUDIBLE) || ! (dernierLufs >= LUFS_AUDIBLE))
+        return;
+    sommeMix += std::pow(10.0, courtTerme / 10.0);
+    sommeFrere += std::pow(10.0, dernierLufs / 10.0);
+}
+
+void LectureSolo::mesurerApres(const LectureSolo& fin)
+{
+    sommeMix = fin.sommeMix;
+    sommeFrere = fin.sommeFrere;
+    if (fin.creteUtilisable() && creteUtilisable())
+        ecartCreteAval = fin.creteMax() - creteMax();
+}
+
+std::optional<double> LectureSolo::versLeMix() const
+{
+    if (! (sommeMix > 0.0) || ! (sommeFrere > 0.0))
+        return std::nullopt;
+    return 10.0 * std::log10(sommeMix / sommeFrere);
 }
 
 std::array<double, 6> LectureSolo::zonesMoyennes() const
 {
     std::array<double, 6> z {};
     for (std::size_t k = 0; k < 6; ++k)
-        z[k] = nombre > 0 ? zones[k] / nombre : 0.0;
+        z[k] = poidsZones > 0.0 ? zones[k] / poidsZones : 0.0;
     return z;
 }
 
@@ -291,9 +409,9 @@ void ChefMix::surFadersDesTours(const chefmix::ReponseCompagnon& reponse, const 
     // What was heard while the faders moved is of neither side.
     dernierReleve = debutEtape = hote.horloge().maintenantMs();
     for (auto& s : suiviEquilibres)
-        s.puissances.clear();
+        s.lectures.clear();
     for (auto& s : suiviNiveaux)
-        s.cretes.clear();
+        s.lectures.clear();
     echantillons.clear();
 }
 
@@ -346,23 +464,96 @@ void ChefMix::lireFreresDuSolo(int piste)
                 ecouteDuSolo.lectures[{ instance.numero, 0 }].prendre(*m);
 }
 
+void ChefMix::apparierSolo()
+{
+    // The analyser's short-term windows close one every 1.02 s; one that
+    // began before the restart still holds the sound before the solo.
+    constexpr double FENETRE_S = 3.0, MARGE_S = 0.05;
+    const auto publiees = hote.copierMesures();
+    const double fin = publiees.finFenetreDirect;
+    const double courtTerme = publiees.direct.courtTerme;
+    if (! std::isfinite(courtTerme) || ! (fin > ecouteDuSolo.finApparie) || fin - FENETRE_S < ecouteDuSolo.fluxRemise - MARGE_S)
+        return;
+    ecouteDuSolo.finApparie = fin;
+    ecouteDuSolo.fenetres.push_back(std::pow(10.0, courtTerme / 10.0));
+    for (auto& [cle, lecture] : ecouteDuSolo.lectures)
+        lecture.apparier(courtTerme);
+}
+
+bool ChefMix::soloEntendu(double depuisRemiseMs) const
+{
+    // A sibling's readings are set against two of the analyser's windows; a
+    // track without one is heard until two windows 3 s apart agree.
+    constexpr std::size_t FENETRES_FRERE = 2, ECART_FENETRES = 3, FENETRES_MAX = 10;
+    constexpr double ACCORD_DB = 1.0, AUDIBLE = 1e-7; // −70 LUFS
+    if (depuisRemiseMs < dureeMesure * 1000.0)
+        return false;
+    const auto& f = ecouteDuSolo.fenetres;
+    if (f.size() >= FENETRES_MAX)
+        return true;
+    if (! ecouteDuSolo.lectures.empty())
+        return f.size() >= FENETRES_FRERE || depuisRemiseMs >= (dureeMesure + 2.0) * 1000.0;
+    if (f.size() <= ECART_FENETRES)
+        return false;
+    const double a = f[f.size() - 1], b = f[f.size() - 1 - ECART_FENETRES];
+    return a > AUDIBLE && b > AUDIBLE && std::abs(10.0 * std::log10(a / b)) <= ACCORD_DB;
+}
+
 void ChefMix::finirLectureSolo(int piste)
 {
     const auto associee = associations.find(piste);
-    const auto nuvorel = associee != associations.end() ? reseau.instance(associee->second) : std::nullopt;
     const auto& lectures = ecouteDuSolo.lectures;
-    const auto propre = nuvorel ? lectures.find({ nuvorel->numero, 0 }) : lectures.end();
-    if (propre != lectures.end())
+    const int nuvorel = associee != associations.end() ? associee->second : 0;
+    const auto propre = lectures.find({ nuvorel, 0 });
+    if (nuvorel > 0 && propre != lectures.end())
     {
         auto& lue = lecturesSolo[piste] = propre->second;
-        // What the compressors after the sibling took, from the reading at
-        // the end of its chain against its own.
-        const int aval = ecouteDuSolo.finDeChaine(nuvorel->numero, ecouteDuSolo.compresseurs.value_or(std::vector<int> {}));
-        const auto fin = aval > 0 ? lectures.find({ nuvorel->numero, aval }) : lectures.end();
-        if (fin != lectures.end() && fin->second.sonieUtilisable() && lue.sonieUtilisable())
-            lue.ecartAval = 10.0 * std::log10(fin->second.puissanceMoyenne() / lue.puissanceMoyenne());
-        if (fin != lectures.end() && fin->second.creteUtilisable() && lue.creteUtilisable())
-            lue.ecartCreteAval = fin->second.creteMax() - lue.creteMax();
+        // The analyser heard what the compressors after the sibling left:
+        // the reading at the end of its chain is set against it.
+        const int aval = ecouteDuSolo.finDeChaine(nuvorel, ecouteDuSolo.compresseurs.value_or(std::vector<int> {}));
+        if (const auto fin = lectures.find({ nuvorel, aval }); aval > 0 && fin != lectures.end())
+            lue.mesurerApres(fin->second);
+    }
+    else if (nuvorel == 0 && (std::size_t) piste < mesuresPistes.size())
+    {
+        // No sibling: its level is the mean of the windows the analyser heard.
+        const auto& f = ecouteDuSolo.fenetres;
+        double somme = 0.0;
+        for (const double p : f)
+            somme += p;
+        auto& m = mesuresPistes[(std::size_t) piste];
+        if (m.valide && ! f.empty() && somme > 0.0)
+        {
+            m.lufs = 10.0 * std::log10(somme / (double) f.size());
+            if (std::isfinite(m.crete))
+                m.facteurCrete = m.crete - m.lufs;
+        }
     }
     ecouteDuSolo = {};
+}
+
+void ChefMix::suivreLeParcours()
+{
+    const auto position = hote.positionMorceau();
+    for (const int numero : freresDuParcours)
+        if (const auto frere = reseau.instance(numero))
+            if (const auto m = chefmix::dernieresMesures(*frere))
+                parcours[numero].prendre(*m, position);
+}
+
+void ChefMix::mesurerAuLongCours()
+{
+    for (const int piste : ordre)
+    {
+        const auto associee = associations.find(piste);
+        const auto k = (std::size_t) piste;
+        if (associee == associations.end() || k >= mesuresPistes.size())
+            continue;
+        const auto* p = chefmix::parcoursDe(*this, associee->second);
+        if (p == nullptr)
+            continue;
+        const auto lue = lecturesSolo.find(piste);
+        mesuresPistes[k] = chefmix::mesureAuLongCours(mesuresPistes[k], lue != lecturesSolo.end() ? &lue->second : nullptr,
+                                                      *p, chefmix::pisteDe(pistesCompagnon, piste).db);
+    }
 }

@@ -5,32 +5,45 @@
 // sibling's volume or the track's fader through its row of the proposal
 // table, and a track's level in the mix.
 //
-// Wherever a round compares a track with another track, or with a mark set
-// on the master, it reads the track on the analyser's scale, the one the
-// proposal and its targets are in: the track's solo from the listening pass
-// plus what its sibling's reading and its fader moved since that solo, for
-// loudness (power and zones) and for peaks alike. A sibling reads its track
-// before the host's fader, and meters in its own way (a short-term loudness
-// reads sparse hits lower than the analyser's integrated one; on a mono
-// track feeding a stereo master, the pan law sets its loudness and its peak
-// apart from what the master hears, each by its own amount): only what its
-// reading moved counts, so the result depends neither on how a sibling
-// meters nor on how a level is split between the source and the fader. A
-// track whose fader is all it has is its solo plus what its fader moved. A
-// sibling that gave no usable reading during its track's solo is read as its
-// reading plus the fader's level now.
+// A track is judged by what it plays over the whole time it was heard, on
+// the analyser's scale, the one the proposal and its targets are in; never
+// by what one window of a few seconds caught.
+//
+// - Its level is its power over the song: what its volume-and-EQ sibling
+//   heard along the whole listening pass, soloed or not (Parcours.h), each
+//   place of the song counted once, brought to the analyser's scale by the
+//   windows the analyser and the sibling heard alike while the track played
+//   alone (the same 3 s on both sides: the sibling's meter, the pan and the
+//   fader between cancel, however the sibling meters). Its zones are its
+//   solo's, moved as the sibling's over the song differ from the sibling's
+//   during the solo; its peak the highest the sibling heard, brought over
+//   by the solo's. A track whose solo fell where it did not play (a tom
+//   between its fills) but which its sibling heard play is not silent: its
+//   level and zones are what the sibling heard, at its fader. A track without
+//   a sibling is heard alone until its level settles (two windows 3 s apart
+//   agree), and its level is the mean of what the analyser heard.
+// - A round sets what a sibling reads now against what it read during the
+//   pass where the song played the same music (a looped section plays the
+//   same places again; without a place, against its mean over the song), so
+//   the music's own movement cancels and only what the run changed moves a
+//   track: the track is its level over the song plus that change plus what
+//   its fader moved. Where neither side heard it play, what its volume moved
+//   stands for the change. A track whose fader is all it has is its level
+//   plus what its fader moved. A track the pass did not follow (no reading
+//   of its sibling) is read as its sibling's reading plus its fader.
 //
 // The vocal compressors the listening puts on a voice count as level-neutral
 // from there on: their make-up gives back what they take (the compression
 // round), and a later listening finds them at rest at the level the rounds
-// leave. Where they stand after the volume-and-EQ sibling, the solo heard
-// what they took at their listening settings; the solo is read at the
-// sibling's output instead, less what they took then (`LectureSolo`), so the
-// next pass's listening hears the voice where the rounds left it.
+// leave. Where they stand after the volume-and-EQ sibling, the analyser heard
+// what they took at their listening settings; the solo's windows are set
+// against the reading at the end of that chain instead (`LectureSolo`), so
+// the track's level is the one at the sibling's output.
 
 #include "chefmix/ChefMix.h"
 #include "chefmix/LectureFreres.h"
 #include "chefmix/LectureSolo.h"
+#include "chefmix/Parcours.h"
 
 #include <optional>
 #include <unordered_map>
@@ -46,6 +59,16 @@ bool releve(ChefMix& chef, double maintenant, double reposMs);
 // track that sounds: "mesures", "lufs" at least −70, and a "secondes" other
 // than `secondes` (the one of the message taken last). None otherwise.
 std::optional<MesuresFrere> nouvelleMesure(const tirvane::reseau::Instance& instance, double secondes);
+
+// The row of sibling `id` on companion track `piste`: the last one carrying
+// it, else a new one before the plug-in rows, with `raison`.
+ChefMix::Ligne& ligneDuFrere(ChefMix& chef, int piste, int id, const juce::String& raison);
+
+// Takes the sibling's latest reading into a round's `lectures`, placed at
+// `position`, when it is new (its "secondes" differs from the last one
+// taken, kept in `secondes`) and has a loudness; false otherwise.
+bool prendreLecture(const tirvane::reseau::Instance& frere, std::optional<double> position, double& secondes,
+                    std::vector<LectureDatee>& lectures);
 
 // Moves the volume of the sibling numbered `id` on companion track `piste`
 // by `ecart` dB: its row (the last one carrying that sibling, else a new one
@@ -73,19 +96,32 @@ private:
     std::unordered_map<juce::int64, double> poses; // companion track id -> level of its last fader row
 };
 
-// A followed track's loudness in the mix, on the analyser's scale: its power
-// (linear, unweighted) and its six zone shares (dB), from its sibling's mean
-// power now (`puissance`, linear) and its zones now (`bandes`, dB).
+// A track's measurement over the whole time it was heard, on the analyser's
+// scale, from its solo (invalid when it was silent then), what its sibling
+// read during the solo (null: none), what the sibling heard along the pass,
+// and its fader (dB) when the tracks were read. The solo as it is when the
+// sibling heard nothing with sound.
+tirvane::Mesures mesureAuLongCours(const tirvane::Mesures& solo, const LectureSolo* lecture, const Parcours& parcours,
+                                   double fader);
+
+// What the pass heard along the song of the track sibling numbered `id`;
+// null when it was not followed or heard nothing with sound.
+const Parcours* parcoursDe(const ChefMix& chef, int id);
+
+// A followed track's loudness in the mix now, on the analyser's scale: its
+// power (linear, unweighted) and its six zone shares (dB), from the readings
+// of its sibling `id` taken this round.
 struct SonieDansLeMix
 {
     double puissance = 0.0;
     std::array<double, 6> bandes {};
 };
-SonieDansLeMix sonieDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double puissance,
-                              const std::array<double, 6>& bandes);
-// A followed track's peak in the mix, on the analyser's scale, from its
-// sibling's peak now (dBFS).
-double creteDansLeMix(const ChefMix& chef, const Faders& faders, int piste, double crete);
+SonieDansLeMix sonieDansLeMix(const ChefMix& chef, const Faders& faders, int piste, int id,
+                              const std::vector<LectureDatee>& lectures);
+// A followed track's peak in the mix now, on the analyser's scale (dBFS);
+// none when nothing gave a peak.
+std::optional<double> creteDansLeMix(const ChefMix& chef, const Faders& faders, int piste, int id,
+                                     const std::vector<LectureDatee>& lectures);
 
 // Tracks whose fader is all the run moves of them, by index: no volume-and-EQ
 // sibling, a fader the run may set, and moved by the proposal (active, or

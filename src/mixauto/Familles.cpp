@@ -69,13 +69,72 @@ constexpr ListeMots liste(const char* const (&mots)[N])
     return { mots, N };
 }
 
-// "rim" counts only where a word starts: "Rim Shot" is a snare, "Prim" is not.
-bool rimEnDebutDeMot(const std::string& s)
+// Overhead microphones, read as whole words: "OH L", "OHs", "Overheads".
+const char* const DESSUS[] = { "oh", "ohl", "ohr", "ovhd", "overhead" };
+// Backing or background, in short: backing vocals when the name also holds
+// a voice word ("Bkg Vox", "BG Vocals"), anything else otherwise ("Bkg Pad").
+const char* const FOND[] = { "bg", "bgd", "bkg", "bkgd", "bck", "bckg" };
+// A room named with one of these is a reverb send, not a microphone.
+const char* const REVERBES[] = { "verb", "rvb", "rev" };
+
+bool lettreEn(const std::string& s, std::size_t i)
 {
-    for (auto p = s.find("rim"); p != std::string::npos; p = s.find("rim", p + 1))
-        if (p == 0 || ! estUneLettre(s[p - 1]))
+    return i < s.size() && estUneLettre(s[i]);
+}
+
+// Whether mot occurs in s where a word starts; with entier, where it also
+// ends: before the end, a byte that is not a letter, or a plural 's' that
+// ends the word. "tom" is then in "Tom 2", "tom2", "Toms" and "Floor Tom",
+// not in "Tomate", "Bottom" or "Tomsk".
+bool motTrouve(const std::string& s, const char* mot, bool entier)
+{
+    const std::size_t longueur = std::strlen(mot);
+    for (auto p = s.find(mot); p != std::string::npos; p = s.find(mot, p + 1))
+    {
+        if (p > 0 && estUneLettre(s[p - 1]))
+            continue;
+        const std::size_t apres = p + longueur;
+        if (! entier || ! lettreEn(s, apres) || (s[apres] == 's' && ! lettreEn(s, apres + 1)))
+            return true;
+    }
+    return false;
+}
+
+bool enDebutDeMot(const std::string& s, const char* mot)
+{
+    return motTrouve(s, mot, false);
+}
+
+bool motEntier(const std::string& s, const char* mot)
+{
+    return motTrouve(s, mot, true);
+}
+
+template <typename Mots>
+bool unMotEntier(const std::string& s, const Mots& mots)
+{
+    for (const char* mot : mots)
+        if (motEntier(s, mot))
             return true;
     return false;
+}
+
+// Backing vocals the choir words miss: "BV", "BV 2", "BVs", "Bkg Vox".
+bool choeursEnAbrege(const std::string& s)
+{
+    return motEntier(s, "bv") || (unMotEntier(s, FOND) && contientUnDe(s, VOIX));
+}
+
+bool chante(const std::string& s)
+{
+    return contientUnDe(s, CHOEURS) || contientUnDe(s, VOIX) || choeursEnAbrege(s);
+}
+
+// Toms and overheads are the kit, unless a voice is named with them: "Tom
+// Vox" is a singer's track.
+bool microDuKit(const std::string& s)
+{
+    return (motEntier(s, "tom") || unMotEntier(s, DESSUS)) && ! chante(s);
 }
 
 } // namespace
@@ -138,9 +197,10 @@ Famille familleDuNom(const std::string& nom)
     const std::string s = minusculeAscii(nom);
     if (contient(s, { "kick", "kck", "kic" }) || commencePar(s, "bd"))
         return Famille::Kick;
-    if (contient(s, { "snare", "snr", "clap", "clp", "snap" }) || rimEnDebutDeMot(s) || commencePar(s, "sn"))
+    // "rim" counts only where a word starts: "Rim Shot" is a snare, "Prim" is not.
+    if (contient(s, { "snare", "snr", "clap", "clp", "snap" }) || enDebutDeMot(s, "rim") || commencePar(s, "sn"))
         return Famille::CaisseClaire;
-    if (contient(s, MOTS_BATTERIE))
+    if (contient(s, MOTS_BATTERIE) || microDuKit(s))
         return Famille::Batterie;
     if (contient(s, MOTS_CHARLEY))
         return Famille::Charley;
@@ -148,7 +208,7 @@ Famille familleDuNom(const std::string& nom)
         return Famille::Sub;
     if (contient(s, { "bass", "bss" }))
         return Famille::Basse;
-    if (contient(s, MOTS_CHOEURS))
+    if (contient(s, MOTS_CHOEURS) || choeursEnAbrege(s))
         return Famille::Choeurs;
     if (contient(s, MOTS_VOIX))
         return Famille::Voix;
@@ -158,6 +218,11 @@ Famille familleDuNom(const std::string& nom)
         return Famille::Accords;
     if (contient(s, MOTS_SOLO))
         return Famille::Solo;
+    // A room microphone belongs to the instrument named with it ("Gtr Room",
+    // "Vox Room"), so it is tried last: alone, it is the kit's; a room
+    // reverb is no microphone, and stays what its name made it.
+    if (motEntier(s, "room") && ! contientUnDe(s, REVERBES))
+        return Famille::Batterie;
     return Famille::Autre;
 }
 
@@ -175,18 +240,7 @@ std::optional<Famille> familleDuMenu(double menu)
 
 bool estUnTom(const std::string& nom)
 {
-    const std::string s = minusculeAscii(nom);
-    const auto lettreA = [&s](std::size_t i) { return i < s.size() && estUneLettre(s[i]); };
-    for (auto p = s.find("tom"); p != std::string::npos; p = s.find("tom", p + 1))
-    {
-        if (p > 0 && estUneLettre(s[p - 1]))
-            continue;
-        const std::size_t apres = p + 3;
-        const bool finDeMot = ! lettreA(apres) || (s[apres] == 's' && ! lettreA(apres + 1));
-        if (finDeMot)
-            return true;
-    }
-    return false;
+    return motEntier(minusculeAscii(nom), "tom");
 }
 
 } // namespace tirvane::mixauto

@@ -3,6 +3,8 @@
 #include "processeur/VirlondeProcessor.h"
 #include "reseau/Chef.h"
 
+#include <cmath>
+
 MesuresPubliees HoteProcesseur::copierMesures() const
 {
     const auto publication = processeur.copierPublication();
@@ -24,6 +26,11 @@ int HoteProcesseur::styleMix() const { return processeur.styleMix.load(); }
 float HoteProcesseur::cibleLufs() const { return processeur.cibleLufs.load(); }
 bool HoteProcesseur::modeVoix() const { return processeur.modeVoix.load(); }
 double HoteProcesseur::positionFlux() const { return processeur.secondesEcrites(); }
+std::optional<double> HoteProcesseur::positionMorceau() const
+{
+    const double position = processeur.positionMorceau.load();
+    return std::isfinite(position) ? std::optional<double>(position) : std::nullopt;
+}
 void HoteProcesseur::remettreAZero() { processeur.demanderRemiseAZero(); }
 void HoteProcesseur::annulerGainSortie() { processeur.gainSortieDb.store(0.0f); }
 const tirvane::Horloge& HoteProcesseur::horloge() const { return processeur.horloge; }

@@ -22,6 +22,7 @@ public:
     float cibleLufs() const override;
     bool modeVoix() const override;
     double positionFlux() const override;
+    std::optional<double> positionMorceau() const override;
     void remettreAZero() override;
     void annulerGainSortie() override;
     const tirvane::Horloge& horloge() const override;

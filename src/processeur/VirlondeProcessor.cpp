@@ -89,17 +89,23 @@ void VirlondeProcessor::processBlock(juce::AudioBuffer<float>& tampon, juce::Mid
     // A Standalone has no transport: its audio player's play head gives a
     // position on every block that never says playing.
     bool joue = true;
+    double morceau = std::numeric_limits<double>::quiet_NaN();
     if (wrapperType != wrapperType_Standalone)
         if (auto* tete = getPlayHead())
             if (const auto position = tete->getPosition())
             {
                 joue = position->getIsPlaying() || position->getIsRecording();
                 if (const auto temps = position->getTimeInSeconds())
+                {
                     if (joue && ! lecturePrecedente && *temps < 0.5)
                         demandeRemiseAZero.store(echantillonsEcrits.load());
+                    if (joue)
+                        morceau = *temps;
+                }
             }
     lecturePrecedente = joue;
     enLecture.store(joue);
+    positionMorceau.store(morceau);
 
     if (joue && n > 0 && c > 0)
         ecrireDansFifo(tampon.getReadPointer(0), tampon.getReadPointer(c >= 2 ? 1 : 0), n, isNonRealtime());

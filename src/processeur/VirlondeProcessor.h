@@ -108,6 +108,11 @@ public:
     std::atomic<juce::int64> marquePreparation { 0 };
     std::atomic<int> compteurPreparation { 0 };
     std::atomic<bool> enLecture { false };
+    // Where the host's play head stood at the start of the latest block
+    // written to the ring (s from the song's start; a looping host never
+    // reports one past its loop's end); NaN while it gives no position or
+    // does not play.
+    std::atomic<double> positionMorceau { std::numeric_limits<double>::quiet_NaN() };
 
     // ---- Published measurements, guarded by verrouPublication.
     struct Publication

@@ -315,7 +315,9 @@ TEST_F(RondeCompression, RienASuivreOuRienDeSauvePasseAussitot)
 namespace
 {
 // Kick, bass and two voices, each with its volume-and-EQ sibling; the lead
-// (singing words, so with "s") with a vocal compressor and a de-esser; the
+// (singing words, so with "s", near its place in the mix: the proposal
+// leaves its level, so that the compressors after its sibling hear it as
+// they did in the listening) with a vocal compressor and a de-esser; the
 // backing voice with a vocal compressor that never published its "mode",
 // so its listening preset could not be saved; glue and clipper on the
 // master.
@@ -329,7 +331,7 @@ struct SessionCompression : essai::SessionEcoute
     {
         const int kick = s.ajouterPiste("Kick", Instrument::Kick, -4.0).id;
         const int basse = s.ajouterPiste("Bass", Instrument::Basse, -5.0).id;
-        const int voix = s.ajouterPiste("Lead Vocal", Instrument::VoixSifflante, -2.0).id;
+        const int voix = s.ajouterPiste("Lead Vocal", Instrument::VoixSifflante, -12.0).id;
         const int choeurs = s.ajouterPiste("Backing Vocal", Instrument::Voix, -8.0).id;
         for (const int piste : { kick, basse, voix, choeurs })
             s.ajouterFrere(cat::NUVOREL, piste);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <map>
 
@@ -590,13 +592,15 @@ double ecartLargeur(const tirvane::Mesures& m)
 // Médium has no band: a mix is brought toward its targets by moving the
 // other zones around it), summed in dB (no reference is loaded: the
 // profile's zones).
-double ecartAuMedium(const tirvane::Mesures& m, bool voix)
+double ecartAuMedium(const tirvane::Mesures& m, bool voix, const std::set<int>& sauf = {})
 {
     const auto zone = [voix](int i) { return voix ? tirvane::PROFIL_VOIX[i] : tirvane::PROFIL_INSTRU[i]; };
     const double medium = 0.5 * (zone(3).min + zone(3).max);
     double ecart = 0.0;
     for (const int i : { 0, 1, 2, 4, 5 })
     {
+        if (sauf.count(i) > 0)
+            continue;
         const auto z = zone(i);
         const double visee = i <= 1 ? z.min + 0.6 * (z.max - z.min) : 0.5 * (z.min + z.max);
         ecart += std::abs((m.bandes[i] - m.bandes[3]) - (visee - medium));
@@ -629,10 +633,21 @@ TEST(CouleurAuStudio, LaLargeurSeRapprocheEtAnnulerRemetTout)
     // the Médium sits high in its zone and the others are asked up around
     // it, which the presence and the top cannot follow once the tracks
     // that make them are at their highest gain; their shares then fall.
+    // The hats carry the top, and their channel of the balance is where it
+    // belongs: the top is not raised on them, and their row says so.
     EXPECT_LT(ecartLargeur(fin), ecartLargeur(debut) - 3.0) << ecartLargeur(debut) << " -> " << ecartLargeur(fin);
     const bool voix = s.hote->modeVoix();
-    EXPECT_LT(ecartAuMedium(fin, voix), ecartAuMedium(debut, voix) - 3.0)
-        << ecartAuMedium(debut, voix) << " -> " << ecartAuMedium(fin, voix);
+    std::set<int> retenues;
+    for (const auto& l : session.etat().lignes)
+    {
+        if (l.raison.contains(utf8("aigus retenus")))
+            retenues.insert(5);
+        if (l.raison.contains(utf8("médiums retenus")))
+            retenues.insert({ 2, 4 });
+    }
+    EXPECT_EQ(retenues, (std::set<int> { 5 }));
+    EXPECT_LT(ecartAuMedium(fin, voix, retenues), ecartAuMedium(debut, voix, retenues) - 3.0)
+        << ecartAuMedium(debut, voix, retenues) << " -> " << ecartAuMedium(fin, voix, retenues);
     EXPECT_TRUE(session.etat().journal.joinIntoString("|").contains(utf8("Spanvel du master (la largeur des mix pros) : ")));
 
     ASSERT_TRUE(session.jusquAuRepos());

@@ -41,6 +41,7 @@ TEST(EquilibreAuBanc, UnTourCorrigeLesGroupesDansLeursLimitesPuisLeTourTroisRend
     Equilibre e;
     auto& kick = e.kick();
     auto& charley = e.autre("Hats", Famille::Charley, -52.0, 5, 10.0); // 30 dB under the kick, volume near the top
+    charley.crete0 = -50.0;                                               // its peak far under the kick's
     auto& basse = e.autre("Bass", Famille::Basse, -19.5, 0);            // within 1 dB of its aim
     auto& voix = e.autre("Lead Vox", Famille::Voix, -19.0, 2, -2.0);     // 5 dB under the kick: 1,8 dB too loud
     auto& nappe = e.autre("Pad", Famille::Accords, 30.0, 2, -45.0);      // 1 dB over the kick, volume near the floor
@@ -128,6 +129,7 @@ TEST_P(CaisseClaire, SesGravesComptentCommeKick)
     Equilibre e;
     auto& kick = e.kick();
     auto& caisse = e.autre("Snare", Famille::CaisseClaire, -20.0, GetParam().zoneCaisse);
+    caisse.crete0 = -40.0; // its peak far under the kick's: only its mark limits a raise
     ASSERT_TRUE(e.premierTour());
     EXPECT_TRUE(e.volumes(kick).empty());
     EXPECT_EQ(e.volumes(caisse), GetParam().volumeCaisse);
@@ -225,10 +227,12 @@ std::pair<std::vector<std::vector<float>>, juce::String> corrections(const Parta
         p.lufs0 = entree.lufs;
         p.fader = entree.fader;
         p.bandes = zone(entree.zone);
+        p.crete0 = p.lufs0 + 8.0;
         if (partage != nullptr && juce::String(partage->piste) == entree.nom)
         {
             p.fader += partage->db;
             p.lufs0 -= partage->db;
+            p.crete0 -= partage->db;
         }
         e.piste(entree.nom, entree.famille, p);
     }

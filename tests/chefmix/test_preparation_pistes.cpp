@@ -47,19 +47,44 @@ TEST_P(FamilleSelonSpectre, CorrigeeOuGardee)
 INSTANTIATE_TEST_SUITE_P(
     Cas, FamilleSelonSpectre,
     testing::Values(
-        CasSpectre { "KickSansGraveAvecAiguDevientPercussion", Famille::Kick, zones(-14, -15, -3, -20), Famille::Charley },
-        CasSpectre { "KickSansGraveNiAiguDevientAutre", Famille::Kick, zones(-14, -15, -20, -20), Famille::Autre },
+        CasSpectre { "KickSansGraveAvecAiguReste", Famille::Kick, zones(-14, -15, -3, -20), Famille::Kick },
+        CasSpectre { "KickSansGraveNiAiguReste", Famille::Kick, zones(-14, -15, -20, -20), Famille::Kick },
         CasSpectre { "KickAvecGraveReste", Famille::Kick, zones(-11, -15, -3, -20), Famille::Kick },
         CasSpectre { "BasseSansGraveAvecAiguDevientPercussion", Famille::Basse, zones(-13, -13, -10, -7), Famille::Charley },
         CasSpectre { "SubSansGraveDevientAutre", Famille::Sub, zones(-12.5, -30, -20, -20), Famille::Autre },
         CasSpectre { "AutreTresGraveDevientSub", Famille::Autre, zones(-2.5, -8, -30, -30), Famille::Sub },
         CasSpectre { "AutreGraveDevientBasse", Famille::Autre, zones(-3, -3.5, -30, -30), Famille::Basse },
         CasSpectre { "AutreSousLesSeuilsResteAutre", Famille::Autre, zones(-4, -4, -5, -8), Famille::Autre },
-        CasSpectre { "ChaleySansAiguDevientBasse", Famille::Charley, zones(-6, -3, -16, -16), Famille::Basse },
+        CasSpectre { "ChaleySansAiguReste", Famille::Charley, zones(-6, -3, -16, -16), Famille::Charley },
         CasSpectre { "ChaleyAvecAiguReste", Famille::Charley, zones(-40, -40, -14, -30), Famille::Charley },
         CasSpectre { "VoixJamaisVerifiee", Famille::Voix, zones(-2, -2, -40, -40), Famille::Voix },
         CasSpectre { "BusJamaisVerifie", Famille::BusSortie, zones(-2, -2, -40, -40), Famille::BusSortie }),
     NomDuCas());
+
+TEST(FamilleSelonSpectre, LaBatterieNeChangeJamais)
+{
+    // Solos an "autre" is placed by, and where each one puts it.
+    struct Solo
+    {
+        const char* nom;
+        Zones z;
+        Famille autre;
+    };
+    const Solo solos[] = {
+        { "tres grave", zones(-2, -4, -30, -30), Famille::Sub },
+        { "grave", zones(-3.5, -3, -30, -30), Famille::Basse },
+        { "aigu", zones(-30, -30, -3, -6), Famille::Charley },
+        { "vide", Zones { -60, -60, -60, -60, -60, -60 }, Famille::Autre },
+    };
+    for (const auto& solo : solos)
+    {
+        SCOPED_TRACE(solo.nom);
+        const auto m = mesure(-20, -8, solo.z);
+        for (const Famille f : { Famille::Kick, Famille::CaisseClaire, Famille::Charley, Famille::Batterie })
+            EXPECT_EQ(chefmix::familleSelonSpectre(f, m), f) << tirvane::mixauto::nomFamille(f);
+        EXPECT_EQ(chefmix::familleSelonSpectre(Famille::Autre, m), solo.autre);
+    }
+}
 
 TEST(FamilleSelonSpectre, SoloSansZonesGardeLeNom)
 {
@@ -94,8 +119,8 @@ TEST_P(MenuInstrument, ForceLaFamille)
 {
     const auto& c = GetParam();
     PropositionStudio s;
-    // By its name a kick; by its solo, with no low end, percussion.
-    s.piste("Kick", mesure(-20, -8, zones(-14, -15, -3, -20)));
+    // By its name nothing; by its solo, with no low end and a bright top, percussion.
+    s.piste("Audio 1", mesure(-20, -8, zones(-14, -15, -3, -20)));
     if (std::isnan(c.instrument))
         s.nuvorel(0);
     else

@@ -34,14 +34,93 @@ TEST(Familles, FamilleDuNomSuitLOrdreDesListes)
         { "Rim", Famille::CaisseClaire },       { "Snare Rim", Famille::CaisseClaire },
         { "Rim Shot", Famille::CaisseClaire },  { "Clap 2", Famille::CaisseClaire },
         { "Prim", Famille::Autre },             { "Snaps", Famille::CaisseClaire },
-        { "SN Top", Famille::CaisseClaire },    { "Tom 1", Famille::Autre },
-        { "Toms", Famille::Charley },           { "Chœurs", Famille::Choeurs },
+        { "SN Top", Famille::CaisseClaire },    { "Tom 1", Famille::Batterie },
+        { "Toms", Famille::Batterie },          { "Chœurs", Famille::Choeurs },
         { "CHŒURS", Famille::Autre },           { "Chœur à l'octave", Famille::Choeurs },
         { "", Famille::Autre },                 { "Bass DI", Famille::Basse },
         { "Crash", Famille::Charley },          { "Riser FX", Famille::Effets },
         { "Sax Solo", Famille::Solo },          { "Rhodes", Famille::Accords },
         { "Guitare", Famille::Solo },           { "Gtr Lead", Famille::Solo },
         { "Drum Loop", Famille::Batterie },     { "Étoile", Famille::Autre },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(familleDuNom(c.nom), c.famille) << c.nom;
+}
+
+// Toms, overheads and rooms are the kit, backing vocals in short the choir;
+// the names around them keep the family the order gives them.
+TEST(Familles, MicrosDuKitEtChoeursEnAbrege)
+{
+    const CasNom cas[] = {
+        // Toms: the whole word, singular or plural, numbered or not.
+        { "Tom 1", Famille::Batterie },
+        { "Tom2", Famille::Batterie },
+        { "Toms", Famille::Batterie },
+        { "Floor Tom", Famille::Batterie },
+        { "Tom-Tom", Famille::Batterie },
+        { "Rack Tom's", Famille::Batterie },
+        // A low name never makes a tom the bass.
+        { "Bass Tom", Famille::Batterie },
+        { "Bottom", Famille::Autre },
+        { "Tomate", Famille::Autre },
+        { "Atom", Famille::Autre },
+        { "Tommy", Famille::Autre },
+        // A tom named with a voice is a singer's track.
+        { "Tom Vox", Famille::Voix },
+        { "Tom BV", Famille::Choeurs },
+        { "Tom Harmony", Famille::Choeurs },
+        // Overheads.
+        { "OH", Famille::Batterie },
+        { "OH L", Famille::Batterie },
+        { "OHs", Famille::Batterie },
+        { "OH2", Famille::Batterie },
+        { "OHR", Famille::Batterie },
+        { "Overheads", Famille::Batterie },
+        { "Ovhd", Famille::Batterie },
+        { "John", Famille::Autre },
+        { "Ohm Pad", Famille::Accords },
+        { "Oh Yeah Vox", Famille::Voix },
+        // Rooms: the kit's when nothing else is named; a room reverb is no
+        // microphone and keeps what its name gives it.
+        { "Room", Famille::Batterie },
+        { "Room L", Famille::Batterie },
+        { "Rooms", Famille::Batterie },
+        { "Room Mono Crush", Famille::Batterie },
+        { "Room Verb", Famille::Autre },
+        { "Room Reverb", Famille::Autre },
+        { "Room FX", Famille::Effets },
+        { "Gtr Room", Famille::Solo },
+        { "Piano Room", Famille::Accords },
+        { "Vox Room", Famille::Voix },
+        { "Bass Room", Famille::Basse },
+        { "Perc Room", Famille::Charley },
+        { "Snare Room", Famille::CaisseClaire },
+        { "Roomy", Famille::Autre },
+        { "Mushroom", Famille::Autre },
+        // Backing vocals in short.
+        { "BV", Famille::Choeurs },
+        { "BV 1", Famille::Choeurs },
+        { "BV2", Famille::Choeurs },
+        { "BVs", Famille::Choeurs },
+        { "BGVs", Famille::Choeurs },
+        { "Bkg Vox", Famille::Choeurs },
+        { "BG Vocals", Famille::Choeurs },
+        { "Bck Vox 2", Famille::Choeurs },
+        { "Bkg Pad", Famille::Accords },
+        { "Obvious", Famille::Autre },
+        { "Backing Vox", Famille::Choeurs },
+        { "Lead Vox", Famille::Voix },
+        { "Vox", Famille::Voix },
+        // Neighbours the order already placed.
+        { "Kick", Famille::Kick },
+        { "Snare", Famille::CaisseClaire },
+        { "Hats", Famille::Charley },
+        { "Bass", Famille::Basse },
+        { "Sub Bass", Famille::Sub },
+        { "Perc Loop", Famille::Batterie },
+        { "Drum Bus", Famille::BusSortie },
+        { "Tom Bus", Famille::BusSortie },
+        { "Outro Pad", Famille::Accords },
     };
     for (const auto& c : cas)
         EXPECT_EQ(familleDuNom(c.nom), c.famille) << c.nom;

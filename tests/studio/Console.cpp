@@ -79,31 +79,62 @@ void Console::rendre(float* gauche, float* droite, int n)
 void Console::rendreTroncon(float* gauche, float* droite, int n)
 {
     const bool solo = soloActif();
+    for (const auto& p : pistes)
+        if (p.bus)
+            sommesBus[p.id].assign(2 * TAILLE_BLOC, 0.0f);
     for (auto& p : pistes)
     {
+        if (p.bus)
+            continue;
         std::fill_n(pisteG, n, 0.0f);
         p.source.ajouter(position, n, pisteG, p.gainSourceDb == 0.0 ? 1.0f : (float) std::pow(10.0, p.gainSourceDb / 20.0));
         std::copy_n(pisteG, n, pisteD);
         enChaine(p.inserts, pisteG, pisteD, n);
-        const float gain = p.valeur <= 0 ? 0.0f : (float) std::pow(10.0, p.db() / 20.0);
-        const float g = gain * std::min(1.0f, 1.0f - p.pan), d = gain * std::min(1.0f, 1.0f + p.pan);
-        double carresG = 0.0, carresD = 0.0;
-        for (int i = 0; i < n; ++i)
+        const PisteStudio* bus = p.sortie != 0 ? piste(p.sortie) : nullptr;
+        if (bus != nullptr && bus->bus)
         {
-            carresG += (double) pisteG[i] * pisteG[i];
-            carresD += (double) pisteD[i] * pisteD[i];
+            auto& somme = sommesBus[bus->id];
+            versSortie(p, pisteG, pisteD, somme.data(), somme.data() + TAILLE_BLOC, n, ! solo || p.solo || bus->solo);
         }
-        p.energieSortie += (double) g * g * carresG + (double) d * d * carresD;
-        p.echantillonsSortie += n;
-        if (solo && ! p.solo)
+        else
+            versSortie(p, pisteG, pisteD, gauche, droite, n, ! solo || p.solo);
+    }
+    for (auto& b : pistes)
+    {
+        if (! b.bus)
             continue;
-        for (int i = 0; i < n; ++i)
-        {
-            gauche[i] += g * pisteG[i];
-            droite[i] += d * pisteD[i];
-        }
+        const auto& somme = sommesBus[b.id];
+        std::copy_n(somme.data(), n, pisteG);
+        std::copy_n(somme.data() + TAILLE_BLOC, n, pisteD);
+        enChaine(b.inserts, pisteG, pisteD, n);
+        // A soloed track keeps the way to the master open through its bus.
+        const bool membreSeul = std::any_of(pistes.begin(), pistes.end(), [&b](const PisteStudio& p)
+                                            { return p.sortie == b.id && p.solo; });
+        versSortie(b, pisteG, pisteD, gauche, droite, n, ! solo || b.solo || membreSeul);
     }
     enChaine(master, gauche, droite, n);
+}
+
+void Console::versSortie(PisteStudio& p, const float* sonG, const float* sonD, float* gauche, float* droite, int n,
+                         bool entendue)
+{
+    const float gain = p.valeur <= 0 ? 0.0f : (float) std::pow(10.0, p.db() / 20.0);
+    const float g = gain * std::min(1.0f, 1.0f - p.pan), d = gain * std::min(1.0f, 1.0f + p.pan);
+    double carresG = 0.0, carresD = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        carresG += (double) sonG[i] * sonG[i];
+        carresD += (double) sonD[i] * sonD[i];
+    }
+    p.energieSortie += (double) g * g * carresG + (double) d * d * carresD;
+    p.echantillonsSortie += n;
+    if (! entendue)
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        gauche[i] += g * sonG[i];
+        droite[i] += d * sonD[i];
+    }
 }
 
 void Console::enChaine(const std::vector<Frere*>& inserts, float* gauche, float* droite, int n)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <vector>
 
 namespace studio
@@ -37,9 +38,17 @@ struct PisteStudio
     // sounds the same at the master, and only its inserts hear the difference.
     double gainSourceDb = 0.0;
 
-    // What the track sends to the master bus (after its fader and pan, soloed
-    // or not), summed since `Console::remettreSorties`: the level a listener
-    // hears of it in the mix, read from outside the conductor.
+    // A bus: no source of its own, it plays the sum of the tracks sent to it
+    // (each after its own fader and pan) through its inserts, fader and pan
+    // into the master bus.
+    bool bus = false;
+    // Where the track goes: 0 the master bus, else the id of a bus track.
+    int sortie = 0;
+
+    // What the track sends to the master bus, or to its bus (after its fader
+    // and pan, soloed or not), summed since `Console::remettreSorties`: the
+    // level a listener hears of it in the mix (through its bus, when the bus
+    // is at 0 dB and holds no insert), read from outside the conductor.
     double energieSortie = 0.0;
     std::int64_t echantillonsSortie = 0;
 
@@ -80,7 +89,14 @@ public:
 
 private:
     float pisteG[TAILLE_BLOC], pisteD[TAILLE_BLOC];
+    // The sums the buses hear over one block, by the bus's id.
+    std::map<int, std::vector<float>> sommesBus;
     void rendreTroncon(float* gauche, float* droite, int n);
+    // The track's sound (sonG, sonD) through its fader and pan into (gauche,
+    // droite), counted in its output sums; added only when `entendue` (the
+    // solos let it through).
+    static void versSortie(PisteStudio& p, const float* sonG, const float* sonD, float* gauche, float* droite, int n,
+                           bool entendue);
     // A chain of inserts over one block, each told which one came before.
     static void enChaine(const std::vector<Frere*>& inserts, float* gauche, float* droite, int n);
 };

@@ -30,6 +30,9 @@ public:
     // (it replaces the publication's own); unset, the reading measured the
     // audio up to now: a hand-set reading is as fresh as the test makes it.
     std::optional<double> finFenetre;
+    // Where the host's play head stands in the song (s); unset, the host
+    // gives no position.
+    std::optional<double> morceau;
 
     // Restart requests and trim resets received so far.
     int remises = 0;
@@ -42,6 +45,7 @@ public:
         return copie;
     }
     double positionFlux() const override { return flux.value_or(h.maintenantMs() / 1000.0); }
+    std::optional<double> positionMorceau() const override { return morceau; }
     ReferencePubliee copierReference() const override { return reference; }
     int styleMix() const override { return style; }
     float cibleLufs() const override { return cible; }

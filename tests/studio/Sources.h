@@ -25,9 +25,34 @@ enum class Instrument
     // The snare with bright wires (white noise): its top alone holds more
     // than the hats' share of a drum kit's highs.
     CaisseClaireBrillante,
+
+    // Parts that change over four bars, as recorded tracks do (a fill, a
+    // rest, a louder chorus): each plays one turn of 4 bars, 8 s, and again,
+    // every sample a function of its place in the turn (TOUR) and the seed.
+    // Keep them last: `joueUnTour` counts on it.
+    KickDedans,      // inside the kick: the beater's click, a short body
+    KickDehors,      // outside the kick: a longer, lower boom
+    CaisseFantomes,  // backbeats of varied force, ghost notes, a flam in bar 4
+    CaisseDessous,   // the same snare from below: its wires, bright, little body
+    CaisseRim,       // its backbeats as rim shots: a short bright crack
+    TomAigu,         // the fill's first beat (bar 4, beat 3)
+    TomMedium,       // two sixteenths at the end of bar 2
+    TomBasse,        // the fill's last beat (bar 4, beat 4)
+    OverheadGauche,  // the kit from above: crash and hats on this side
+    OverheadDroit,   // the kit from above: the ride on this side
+    Piece,           // the whole kit from the room: darker, with its tail
+    BasseJouee,      // the bass straight in: a sparse verse, a driving chorus
+    BasseAmpli,      // the same bass through its amp: more mids
+    GuitareSections, // picked notes over the verse, strummed chords over the chorus
+    VoixPhrases,     // two phrases, a breath between, a bar's rest
+    Choeur,          // an "oo" in two parts over the chorus only
 };
 
 constexpr double FREQUENCE = 48000.0;
+// One turn of the parts that change: 4 bars at 120 bpm.
+constexpr std::int64_t TOUR = (std::int64_t) (8.0 * FREQUENCE);
+// Whether the instrument is one of them, every TOUR samples the same.
+bool joueUnTour(Instrument instrument);
 
 class Source
 {
@@ -43,7 +68,8 @@ public:
     std::uint32_t graine;
 
     // Samples up to this position are computed once and kept: a loop plays
-    // the same audio again and again, at the cost of a read.
+    // the same audio again and again, at the cost of a read. A source that
+    // plays a turn keeps that one turn instead, read at every position.
     static constexpr std::int64_t MEMOIRE_MAX = (std::int64_t) (30.0 * FREQUENCE);
 
 private:

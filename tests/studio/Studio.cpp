@@ -37,6 +37,20 @@ PisteStudio& Studio::ajouterPiste(const juce::String& nom, Instrument instrument
     return console.pistes.back();
 }
 
+PisteStudio& Studio::ajouterBus(const juce::String& nom, const std::vector<int>& membres, double db)
+{
+    PisteStudio p;
+    p.id = (int) console.pistes.size() + 1;
+    p.nom = nom;
+    p.bus = true;
+    p.valeur = valeurDeDb(db);
+    for (const int id : membres)
+        if (auto* membre = console.piste(id))
+            membre->sortie = p.id;
+    console.pistes.push_back(std::move(p));
+    return console.pistes.back();
+}
+
 Frere& Studio::ajouterFrere(const juce::String& produit, int piste)
 {
     auto* p = console.piste(piste);

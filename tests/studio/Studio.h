@@ -54,6 +54,9 @@ public:
     // A track with the next id (1, 2, …), its source seeded from the
     // studio's seed and the track's position, its fader at `db`.
     PisteStudio& ajouterPiste(const juce::String& nom, Instrument instrument, double db = 0.0, float pan = 0.0f);
+    // A bus track with the next id, its fader at `db`; the tracks given (by
+    // id) are sent to it instead of the master bus.
+    PisteStudio& ajouterBus(const juce::String& nom, const std::vector<int>& membres, double db = 0.0);
     // A sibling inserted last on the track of that id (0: the master chain),
     // reporting the track's name (the master: `nomMaster`), connected.
     Frere& ajouterFrere(const juce::String& produit, int piste);
